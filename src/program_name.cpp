@@ -1,0 +1,32 @@
+#include "program_name.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void init_program_name(const char *argv0)
+{
+    if (argv0 == nullptr) {
+        // Nothing else is safe to assume about such a process: say why and stop.
+        fwrite("A NULL argv[0] was passed through an exec system call.\n", 1, 55, stderr);
+        abort();
+    }
+
+    const char *name = argv0;
+    const char *slash = strrchr(argv0, '/');
+    if (slash != nullptr) {
+        const char *base = slash + 1;
+        // A build tree keeps not-yet-installed programs in .libs, behind an
+        // lt- prefix; the user knows them by their plain name.
+        if (base - argv0 >= 7 && strncmp(base - 7, "/.libs/", 7) == 0) {
+            name = base;
+            if (strncmp(base, "lt-", 3) == 0) {
+                name = base + 3;
+                program_invocation_short_name = const_cast<char *>(name);
+            }
+        }
+    }
+    // The C library declares these non-const, but nothing writes through them.
+    program_invocation_name = const_cast<char *>(name);
+}
