@@ -1,0 +1,158 @@
+#include "child.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fail(const std::string &what)
+{
+    throw std::runtime_error(what + ": " + strerror(errno));
+}
+
+std::vector<char *> c_strings(const std::vector<std::string> &strings)
+{
+    std::vector<char *> result;
+    for (const auto &s : strings)
+        result.push_back(const_cast<char *>(s.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
+
+struct pipe_fds {
+    int read = -1, write = -1;
+    pipe_fds()
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            fail("pipe2");
+        read = fds[0];
+        write = fds[1];
+    }
+    ~pipe_fds()
+    {
+        close_read();
+        close_write();
+    }
+    void close_read()
+    {
+        if (read >= 0)
+            close(read);
+        read = -1;
+    }
+    void close_write()
+    {
+        if (write >= 0)
+            close(write);
+        write = -1;
+    }
+};
+
+// Drains both pipes together, so that neither can fill up and stall the child.
+void drain(int out_fd, int err_fd, std::string &out, std::string &err)
+{
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string *sinks[2] = {&out, &err};
+    int open_count = (out_fd >= 0) + (err_fd >= 0);
+    while (open_count > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("poll");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buf[4096];
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+}
+
+std::string describe(int wstatus)
+{
+    if (WIFEXITED(wstatus))
+        return "exit " + std::to_string(WEXITSTATUS(wstatus));
+    if (WIFSIGNALED(wstatus))
+        return std::string("signal ") + sigabbrev_np(WTERMSIG(wstatus));
+    return "status " + std::to_string(wstatus);
+}
+
+} // namespace
+
+child_result run_child(const std::string &path, const child_spec &spec)
+{
+    pipe_fds out_pipe, err_pipe;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe.write, 2);
+    switch (spec.out) {
+    case child_stdout::pipe:
+    case child_stdout::broken_pipe:
+        posix_spawn_file_actions_adddup2(&actions, out_pipe.write, 1);
+        break;
+    case child_stdout::dev_full:
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+        break;
+    case child_stdout::closed:
+        posix_spawn_file_actions_addclose(&actions, 1);
+        break;
+    }
+    if (spec.out == child_stdout::broken_pipe)
+        out_pipe.close_read();
+
+    // An ignored signal stays ignored across exec; a default one is reset
+    // explicitly, whatever this test process does with it.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (!spec.ignore_sigpipe)
+        sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+    struct sigaction ignore = {}, saved = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &saved);
+
+    std::vector<std::string> argv_strings{spec.argv0};
+    argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
+    auto argv = c_strings(argv_strings);
+    auto envp = c_strings(spec.env);
+    pid_t pid;
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
+    sigaction(SIGPIPE, &saved, nullptr);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        errno = rc;
+        fail("posix_spawn " + path);
+    }
+
+    out_pipe.close_write();
+    err_pipe.close_write();
+    child_result result;
+    drain(out_pipe.read, err_pipe.read, result.out, result.err);
+
+    int wstatus;
+    while (waitpid(pid, &wstatus, 0) < 0)
+        if (errno != EINTR)
+            fail("waitpid");
+    result.status = describe(wstatus);
+    return result;
+}

@@ -1,0 +1,33 @@
+#ifndef SHEETSIZE_TESTS_CHILD_H
+#define SHEETSIZE_TESTS_CHILD_H
+
+#include <string>
+#include <vector>
+
+// Where the child's standard output goes.
+enum class child_stdout {
+    pipe,        // captured
+    dev_full,    // every write fails with ENOSPC
+    closed,      // descriptor 1 not open at all
+    broken_pipe, // a pipe whose reader has already gone
+};
+
+struct child_spec {
+    std::string argv0 {};                // what the child sees as argv[0]
+    std::vector<std::string> args {};     // argv[1] onwards
+    std::vector<std::string> env {};     // the child's whole environment
+    child_stdout out = child_stdout::pipe;
+    bool ignore_sigpipe = false;         // otherwise SIGPIPE is at its default
+};
+
+struct child_result {
+    std::string out;
+    std::string err;
+    std::string status; // "exit N" or "signal NAME"
+};
+
+// Runs the program at path with exactly the given argv[0], arguments and
+// environment, and waits for it.
+child_result run_child(const std::string &path, const child_spec &spec);
+
+#endif

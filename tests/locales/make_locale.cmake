@@ -1,0 +1,18 @@
+# Compiles one fixture locale into OUTPUT (a directory) with localedef.
+# Its paper is copied from the locale PAPER_FROM, or else is HEIGHT by WIDTH.
+# cmake -DLOCALEDEF=... -DOUTPUT=... (-DPAPER_FROM=... | -DHEIGHT=... -DWIDTH=...) -P make_locale.cmake
+if(DEFINED PAPER_FROM)
+  set(PAPER "copy \"${PAPER_FROM}\"")
+else()
+  set(PAPER "height ${HEIGHT}\nwidth ${WIDTH}")
+endif()
+get_filename_component(name "${OUTPUT}" NAME)
+get_filename_component(dir "${OUTPUT}" DIRECTORY)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/fixture.in" "${dir}/${name}.src" @ONLY)
+file(MAKE_DIRECTORY "${dir}")
+execute_process(
+  COMMAND "${LOCALEDEF}" --charmap=UTF-8 --inputfile=${dir}/${name}.src ${OUTPUT}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "localedef failed for ${name} (status ${status})")
+endif()

@@ -1,0 +1,88 @@
+#include "program_name.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+struct name_case {
+    const char *argv0;
+    const char *name;  // expected program_invocation_name, a suffix of argv0
+    bool short_set;    // whether program_invocation_short_name is set to it
+};
+
+// Cases are printed by argv[0] when one fails.
+void PrintTo(const name_case &c, std::ostream *os)
+{
+    *os << '"' << c.argv0 << '"';
+}
+
+class ProgramName : public testing::TestWithParam<name_case> {
+protected:
+    // Each case starts from, and leaves behind, the names the process had.
+    void SetUp() override
+    {
+        saved_name = program_invocation_name;
+        saved_short = program_invocation_short_name;
+    }
+    void TearDown() override
+    {
+        program_invocation_name = saved_name;
+        program_invocation_short_name = saved_short;
+    }
+    char *saved_name = nullptr;
+    char *saved_short = nullptr;
+};
+
+TEST_P(ProgramName, RecordsSuffixOfArgv0)
+{
+    const name_case &c = GetParam();
+    std::string argv0 = c.argv0; // storage of our own, to check where the names point
+
+    init_program_name(argv0.c_str());
+
+    const size_t offset = argv0.size() - strlen(c.name);
+    ASSERT_EQ(std::string(argv0, offset), c.name) << "bad case: name is not a suffix";
+    EXPECT_EQ(program_invocation_name, argv0.data() + offset);
+    EXPECT_STREQ(program_invocation_name, c.name);
+    if (c.short_set)
+        EXPECT_EQ(program_invocation_short_name, program_invocation_name);
+    else
+        EXPECT_EQ(program_invocation_short_name, saved_short);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramName,
+    testing::Values(
+        // Found through the search path.
+        name_case{"sheetsize", "sheetsize", false},
+        name_case{"", "", false},
+        // Installed or elsewhere: the whole path stays.
+        name_case{"/usr/bin/sheetsize", "/usr/bin/sheetsize", false},
+        name_case{"/usr/bin/lt-x", "/usr/bin/lt-x", false},
+        // A build tree's .libs directory.
+        name_case{"build/src/.libs/lt-sheetsize", "sheetsize", true},
+        name_case{"build/src/.libs/sheetsize", "sheetsize", false},
+        name_case{"a/.libs/lt-", "", true},
+        name_case{"a/.libs/", "", false},
+        // Exactly seven characters before the file name, and one too few.
+        name_case{"/.libs/lt-x", "x", true},
+        name_case{".libs/lt-x", ".libs/lt-x", false},
+        // Only a last directory named exactly .libs counts.
+        name_case{"foo.libs/lt-x", "foo.libs/lt-x", false},
+        name_case{"a/.libs/b/lt-x", "a/.libs/b/lt-x", false},
+        name_case{"a/.LIBS/lt-x", "a/.LIBS/lt-x", false},
+        name_case{"a/.libs/LT-x", "LT-x", false},
+        name_case{"a/.libs/lt", "lt", false}));
+
+TEST(ProgramNameDeathTest, NullArgv0AbortsWithMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(init_program_name(nullptr), testing::KilledBySignal(SIGABRT),
+                "^A NULL argv\\[0\\] was passed through an exec system call\\.\n$");
+}
+
+} // namespace
