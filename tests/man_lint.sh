@@ -1,0 +1,25 @@
+#!/bin/sh
+# Fails on any warning about the man page: groff and man exit 0 even when
+# they warn, so whatever they write counts as a failure.
+# Usage: man_lint.sh PAGE
+set -eu
+page=$1
+status=0
+
+complain() {
+  if [ -n "$2" ]; then
+    printf '%s:\n%s\n' "$1" "$2" >&2
+    status=1
+  fi
+}
+
+complain "groff -man -ww -z" "$(LC_ALL=C.UTF-8 groff -man -ww -z "$page" 2>&1)"
+complain "man --warnings" "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
+
+# Debian's checks read the NAME line through lexgrog.
+whatis=$(lexgrog "$page") || complain lexgrog "cannot parse the NAME section"
+case $whatis in
+  *'"sheetsize - '*) ;;
+  *) complain lexgrog "unexpected NAME line: $whatis" ;;
+esac
+exit $status
