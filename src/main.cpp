@@ -30,10 +30,11 @@ static int write_line(int width, int height)
     return failed_before ? -1 : 0;
 }
 
-int main(int, char *argv[])
+int main(int /*argc*/, char *argv[])
 {
     init_program_name(argv[0]);
-    setlocale(LC_ALL, "");
+    // A locale that cannot be loaded leaves the C locale in place: use its paper.
+    static_cast<void>(setlocale(LC_ALL, ""));
     const int height = paper_item(_NL_PAPER_HEIGHT);
     const int width = paper_item(_NL_PAPER_WIDTH);
     const int err = write_line(width, height);

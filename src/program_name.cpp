@@ -8,8 +8,9 @@
 void init_program_name(const char *argv0)
 {
     if (argv0 == nullptr) {
-        // Nothing else is safe to assume about such a process: say why and stop.
-        fwrite("A NULL argv[0] was passed through an exec system call.\n", 1, 55, stderr);
+        // Without a name no message could say who failed: refuse to run at all.
+        static_cast<void>(
+            fwrite("A NULL argv[0] was passed through an exec system call.\n", 1, 55, stderr));
         abort();
     }
 

@@ -1,5 +1,6 @@
 #include "child.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -19,10 +20,10 @@ namespace {
 
 std::vector<char *> c_strings(const std::vector<std::string> &strings)
 {
-    std::vector<char *> result;
-    for (const auto &s : strings)
-        result.push_back(const_cast<char *>(s.c_str()));
-    result.push_back(nullptr);
+    std::vector<char *> result(strings.size() + 1, nullptr);
+    std::transform(strings.begin(), strings.end(), result.begin(), [](const std::string &s) {
+        return const_cast<char *>(s.c_str());
+    });
     return result;
 }
 
@@ -95,7 +96,8 @@ std::string describe(int wstatus)
 
 child_result run_child(const std::string &path, const child_spec &spec)
 {
-    pipe_fds out_pipe, err_pipe;
+    pipe_fds out_pipe;
+    pipe_fds err_pipe;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -126,7 +128,8 @@ child_result run_child(const std::string &path, const child_spec &spec)
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
-    struct sigaction ignore = {}, saved = {};
+    struct sigaction ignore = {};
+    struct sigaction saved = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &saved);
 
@@ -155,4 +158,17 @@ child_result run_child(const std::string &path, const child_spec &spec)
             fail("waitpid");
     result.status = describe(wstatus);
     return result;
+}
+
+child_result run_sheetsize(child_spec spec)
+{
+    const bool own_locpath =
+        std::any_of(spec.env.begin(), spec.env.end(), [](const std::string &e) {
+            return e.starts_with("LOCPATH=");
+        });
+    if (!own_locpath)
+        spec.env.emplace_back("LOCPATH=" LOCALE_DIR);
+    if (spec.argv0.empty())
+        spec.argv0 = "sheetsize";
+    return run_child(SHEETSIZE_EXE, spec);
 }

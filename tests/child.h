@@ -13,11 +13,11 @@ enum class child_stdout {
 };
 
 struct child_spec {
-    std::string argv0 {};                // what the child sees as argv[0]
-    std::vector<std::string> args {};     // argv[1] onwards
-    std::vector<std::string> env {};     // the child's whole environment
+    std::string argv0{};             // what the child sees as argv[0]
+    std::vector<std::string> args{}; // argv[1] onwards
+    std::vector<std::string> env{};  // the child's whole environment
     child_stdout out = child_stdout::pipe;
-    bool ignore_sigpipe = false;         // otherwise SIGPIPE is at its default
+    bool ignore_sigpipe = false; // otherwise SIGPIPE is at its default
 };
 
 struct child_result {
@@ -29,5 +29,16 @@ struct child_result {
 // Runs the program at path with exactly the given argv[0], arguments and
 // environment, and waits for it.
 child_result run_child(const std::string &path, const child_spec &spec);
+
+// Runs the built sheetsize, as "sheetsize" unless spec names an argv[0],
+// with LOCPATH at the fixture locales unless spec.env sets it.
+child_result run_sheetsize(child_spec spec);
+
+// Papers of the C locale and of the fixture locales: en_US has Letter,
+// xx_XX and yy_YY numbers that no real locale has.
+inline constexpr const char *c_paper = "210 297\n";
+inline constexpr const char *letter = "216 279\n";
+inline constexpr const char *xx_paper = "123457 987654\n";
+inline constexpr const char *yy_paper = "2147483647 -1\n";
 
 #endif

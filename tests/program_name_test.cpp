@@ -10,8 +10,8 @@ namespace {
 
 struct name_case {
     const char *argv0;
-    const char *name;  // expected program_invocation_name, a suffix of argv0
-    bool short_set;    // whether program_invocation_short_name is set to it
+    const char *name; // expected program_invocation_name, a suffix of argv0
+    bool short_set;   // whether program_invocation_short_name is set to it
 };
 
 // Cases are printed by argv[0] when one fails.
@@ -54,34 +54,35 @@ TEST_P(ProgramName, RecordsSuffixOfArgv0)
         EXPECT_EQ(program_invocation_short_name, saved_short);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgramName,
-    testing::Values(
-        // Found through the search path.
-        name_case{"sheetsize", "sheetsize", false},
-        name_case{"", "", false},
-        // Installed or elsewhere: the whole path stays.
-        name_case{"/usr/bin/sheetsize", "/usr/bin/sheetsize", false},
-        name_case{"/usr/bin/lt-x", "/usr/bin/lt-x", false},
-        // A build tree's .libs directory.
-        name_case{"build/src/.libs/lt-sheetsize", "sheetsize", true},
-        name_case{"build/src/.libs/sheetsize", "sheetsize", false},
-        name_case{"a/.libs/lt-", "", true},
-        name_case{"a/.libs/", "", false},
-        // Exactly seven characters before the file name, and one too few.
-        name_case{"/.libs/lt-x", "x", true},
-        name_case{".libs/lt-x", ".libs/lt-x", false},
-        // Only a last directory named exactly .libs counts.
-        name_case{"foo.libs/lt-x", "foo.libs/lt-x", false},
-        name_case{"a/.libs/b/lt-x", "a/.libs/b/lt-x", false},
-        name_case{"a/.LIBS/lt-x", "a/.LIBS/lt-x", false},
-        name_case{"a/.libs/LT-x", "LT-x", false},
-        name_case{"a/.libs/lt", "lt", false}));
+INSTANTIATE_TEST_SUITE_P(Cases,
+                         ProgramName,
+                         testing::Values(
+                             // Found through the search path.
+                             name_case{"sheetsize", "sheetsize", false},
+                             name_case{"", "", false},
+                             // Installed or elsewhere: the whole path stays.
+                             name_case{"/usr/bin/sheetsize", "/usr/bin/sheetsize", false},
+                             name_case{"/usr/bin/lt-x", "/usr/bin/lt-x", false},
+                             // A build tree's .libs directory.
+                             name_case{"build/src/.libs/lt-sheetsize", "sheetsize", true},
+                             name_case{"build/src/.libs/sheetsize", "sheetsize", false},
+                             name_case{"a/.libs/lt-", "", true},
+                             name_case{"a/.libs/", "", false},
+                             // Exactly seven characters before the file name, and one too few.
+                             name_case{"/.libs/lt-x", "x", true},
+                             name_case{".libs/lt-x", ".libs/lt-x", false},
+                             // Only a last directory named exactly .libs counts.
+                             name_case{"foo.libs/lt-x", "foo.libs/lt-x", false},
+                             name_case{"a/.libs/b/lt-x", "a/.libs/b/lt-x", false},
+                             name_case{"a/.LIBS/lt-x", "a/.LIBS/lt-x", false},
+                             name_case{"a/.libs/LT-x", "LT-x", false},
+                             name_case{"a/.libs/lt", "lt", false}));
 
 TEST(ProgramNameDeathTest, NullArgv0AbortsWithMessage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(init_program_name(nullptr), testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(init_program_name(nullptr),
+                testing::KilledBySignal(SIGABRT),
                 "^A NULL argv\\[0\\] was passed through an exec system call\\.\n$");
 }
 

@@ -8,23 +8,6 @@
 
 namespace {
 
-const std::string locpath = "LOCPATH=" LOCALE_DIR;
-
-// Built by the locale fixtures: en_US has Letter paper, xx_XX and yy_YY
-// numbers that no real locale has.
-constexpr const char *c_paper = "210 297\n";
-constexpr const char *letter = "216 279\n";
-constexpr const char *xx_paper = "123457 987654\n";
-constexpr const char *yy_paper = "2147483647 -1\n";
-
-child_result run_sheetsize(child_spec spec)
-{
-    spec.env.push_back(locpath);
-    if (spec.argv0.empty())
-        spec.argv0 = "sheetsize";
-    return run_child(SHEETSIZE_EXE, spec);
-}
-
 struct paper_case {
     std::vector<std::string> env;
     const char *out;
@@ -42,34 +25,39 @@ class Paper : public testing::TestWithParam<paper_case> {};
 
 TEST_P(Paper, FollowsLocaleEnvironment)
 {
-    const auto r = run_sheetsize({.env = GetParam().env});
-    EXPECT_EQ(r.out, GetParam().out);
+    const paper_case &c = GetParam();
+    const auto r = run_sheetsize({.env = c.env});
+    EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, "exit 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Precedence, Paper,
-    testing::Values(
-        paper_case{{"LANG=en_US.UTF-8"}, letter},
-        paper_case{{"LC_PAPER=xx_XX.UTF-8"}, xx_paper},
-        paper_case{{"LC_PAPER=xx_XX.UTF-8", "LANG=en_US.UTF-8"}, xx_paper},
-        paper_case{{"LC_ALL=yy_YY.UTF-8", "LC_PAPER=xx_XX.UTF-8", "LANG=en_US.UTF-8"}, yy_paper},
-        paper_case{{"LC_ALL=", "LC_PAPER=xx_XX.UTF-8", "LANG=en_US.UTF-8"}, xx_paper},
-        paper_case{{"LC_ALL=", "LC_PAPER=", "LANG=en_US.UTF-8"}, letter},
-        paper_case{{"LC_ALL=C", "LC_PAPER=xx_XX.UTF-8", "LANG=en_US.UTF-8"}, c_paper},
-        // Other categories do not move the paper.
-        paper_case{{"LC_MEASUREMENT=xx_XX.UTF-8", "LC_NUMERIC=yy_YY.UTF-8"}, c_paper}));
+    Precedence,
+    Paper,
+    testing::Values(paper_case{{"LANG=en_US.UTF-8"}, letter},
+                    paper_case{{"LC_PAPER=xx_XX.UTF-8"}, xx_paper},
+                    paper_case{{"LC_PAPER=xx_XX.UTF-8", "LANG=en_US.UTF-8"}, xx_paper},
+                    paper_case{{"LC_ALL=yy_YY.UTF-8", "LC_PAPER=xx_XX.UTF-8", "LANG=en_US.UTF-8"},
+                               yy_paper},
+                    paper_case{{"LC_ALL=", "LC_PAPER=xx_XX.UTF-8", "LANG=en_US.UTF-8"}, xx_paper},
+                    paper_case{{"LC_ALL=", "LC_PAPER=", "LANG=en_US.UTF-8"}, letter},
+                    paper_case{{"LC_ALL=C", "LC_PAPER=xx_XX.UTF-8", "LANG=en_US.UTF-8"}, c_paper},
+                    // Other categories do not move the paper.
+                    paper_case{{"LC_MEASUREMENT=xx_XX.UTF-8", "LC_NUMERIC=yy_YY.UTF-8"}, c_paper}));
 
-INSTANTIATE_TEST_SUITE_P(
-    CLocale, Paper,
-    testing::Values(paper_case{{}, c_paper}, paper_case{{"LC_ALL=C"}, c_paper},
-                    paper_case{{"LC_ALL=POSIX"}, c_paper}, paper_case{{"LANG=C"}, c_paper},
-                    paper_case{{"LC_ALL=", "LC_PAPER=", "LANG="}, c_paper}));
+INSTANTIATE_TEST_SUITE_P(CLocale,
+                         Paper,
+                         testing::Values(paper_case{{}, c_paper},
+                                         paper_case{{"LC_ALL=C"}, c_paper},
+                                         paper_case{{"LC_ALL=POSIX"}, c_paper},
+                                         paper_case{{"LANG=C"}, c_paper},
+                                         paper_case{{"LC_ALL=", "LC_PAPER=", "LANG="}, c_paper}));
 
 // The C library then leaves every category in the C locale, silently.
 INSTANTIATE_TEST_SUITE_P(
-    MissingLocale, Paper,
+    MissingLocale,
+    Paper,
     testing::Values(paper_case{{"LC_ALL=zz_ZZ.UTF-8"}, c_paper},
                     paper_case{{"LANG=zz_ZZ.UTF-8"}, c_paper},
                     paper_case{{"LC_PAPER=zz_ZZ.UTF-8", "LANG=en_US.UTF-8"}, c_paper},
@@ -108,37 +96,64 @@ class WriteFailure : public testing::TestWithParam<failure_case> {};
 TEST_P(WriteFailure, IsReportedUnderProgramName)
 {
     const failure_case &c = GetParam();
-    const auto r = run_sheetsize({.argv0 = c.argv0, .env = {"LANG=en_US.UTF-8"}, .out = c.out,
+    const auto r = run_sheetsize({.argv0 = c.argv0,
+                                  .env = {"LANG=en_US.UTF-8"},
+                                  .out = c.out,
                                   .ignore_sigpipe = c.ignore_sigpipe});
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, c.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Outputs, WriteFailure,
-    testing::Values(
-        failure_case{"sheetsize", child_stdout::dev_full, false,
-                     "sheetsize: write error: No space left on device\n", "exit 1"},
-        failure_case{"sheetsize", child_stdout::closed, false,
-                     "sheetsize: write error: Bad file descriptor\n", "exit 1"},
-        failure_case{"sheetsize", child_stdout::broken_pipe, true,
-                     "sheetsize: write error: Broken pipe\n", "exit 1"},
-        // At its default, SIGPIPE ends the process before any message.
-        failure_case{"sheetsize", child_stdout::broken_pipe, false, "", "signal PIPE"}));
+    Outputs,
+    WriteFailure,
+    testing::Values(failure_case{"sheetsize",
+                                 child_stdout::dev_full,
+                                 false,
+                                 "sheetsize: write error: No space left on device\n",
+                                 "exit 1"},
+                    failure_case{"sheetsize",
+                                 child_stdout::closed,
+                                 false,
+                                 "sheetsize: write error: Bad file descriptor\n",
+                                 "exit 1"},
+                    failure_case{"sheetsize",
+                                 child_stdout::broken_pipe,
+                                 true,
+                                 "sheetsize: write error: Broken pipe\n",
+                                 "exit 1"},
+                    // At its default, SIGPIPE ends the process before any message.
+                    failure_case{
+                        "sheetsize", child_stdout::broken_pipe, false, "", "signal PIPE"}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, WriteFailure,
-    testing::Values(
-        failure_case{"anything/.libs/lt-sheetsize", child_stdout::dev_full, false,
-                     "sheetsize: write error: No space left on device\n", "exit 1"},
-        failure_case{"/usr/local/bin/sheetsize", child_stdout::dev_full, false,
-                     "/usr/local/bin/sheetsize: write error: No space left on device\n", "exit 1"},
-        failure_case{"/.libs/lt-x", child_stdout::dev_full, false,
-                     "x: write error: No space left on device\n", "exit 1"},
-        failure_case{".libs/lt-x", child_stdout::dev_full, false,
-                     ".libs/lt-x: write error: No space left on device\n", "exit 1"},
-        failure_case{"foo.libs/lt-x", child_stdout::dev_full, false,
-                     "foo.libs/lt-x: write error: No space left on device\n", "exit 1"}));
+    Names,
+    WriteFailure,
+    testing::Values(failure_case{"anything/.libs/lt-sheetsize",
+                                 child_stdout::dev_full,
+                                 false,
+                                 "sheetsize: write error: No space left on device\n",
+                                 "exit 1"},
+                    failure_case{"/usr/local/bin/sheetsize",
+                                 child_stdout::dev_full,
+                                 false,
+                                 "/usr/local/bin/sheetsize: write error: No space left on device\n",
+                                 "exit 1"},
+                    failure_case{"/.libs/lt-x",
+                                 child_stdout::dev_full,
+                                 false,
+                                 "x: write error: No space left on device\n",
+                                 "exit 1"},
+                    failure_case{".libs/lt-x",
+                                 child_stdout::dev_full,
+                                 false,
+                                 ".libs/lt-x: write error: No space left on device\n",
+                                 "exit 1"},
+                    failure_case{"foo.libs/lt-x",
+                                 child_stdout::dev_full,
+                                 false,
+                                 "foo.libs/lt-x: write error: No space left on device\n",
+                                 "exit 1"}));
 
 // One stray use of the C++ runtime would double the start-up cost.
 TEST(Binary, NeedsOnlyTheCLibrary)
