@@ -1,0 +1,151 @@
+// sheetsize under locale variables and locale data that no one would set on
+// purpose: it must still print one line of two integers, silently, with
+// status 0.
+
+#include "child.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class damage { none, copied, empty, truncated, bad_magic, random_bytes };
+
+struct hostile_case {
+    const char *what;
+    std::vector<std::string> env;
+    const char *out;             // expected line; nullptr for any two integers
+    damage paper = damage::none; // done to a copy of xx_XX's LC_PAPER
+    unsigned tries = 1;          // for random damage: how many seeds
+};
+
+void PrintTo(const hostile_case &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+// A new, empty directory beside the fixture locales.
+fs::path scratch_dir(const std::string &name)
+{
+    fs::path dir = fs::path(LOCALE_DIR).parent_path() / "hostile" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A copy of the xx_XX fixture whose LC_PAPER is damaged; returns its LOCPATH.
+// The fixture's files are hard links shared between locales, so they are
+// copied, never changed in place.
+std::string damaged_locales(damage how, unsigned seed)
+{
+    const fs::path root = scratch_dir("damaged-" + std::to_string(static_cast<int>(how)) + "-" +
+                                      std::to_string(seed));
+    const fs::path locale = root / "xx_XX.UTF-8";
+    fs::create_directories(locale);
+    fs::copy(fs::path(LOCALE_DIR) / "xx_XX.UTF-8", locale, fs::copy_options::recursive);
+
+    const fs::path paper = locale / "LC_PAPER";
+    std::string bytes;
+    {
+        std::ifstream in(paper, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    switch (how) {
+    case damage::none:
+    case damage::copied:
+        break;
+    case damage::empty:
+        bytes.clear();
+        break;
+    case damage::truncated:
+        bytes.resize(bytes.size() / 2);
+        break;
+    case damage::bad_magic:
+        bytes[0] = static_cast<char>(bytes[0] ^ 0x5a);
+        break;
+    case damage::random_bytes: {
+        std::mt19937 rng(seed);
+        for (int i = 0; i < 4; ++i)
+            bytes[rng() % bytes.size()] = static_cast<char>(rng());
+        break;
+    }
+    }
+    fs::remove(paper);
+    std::ofstream(paper, std::ios::binary) << bytes;
+    return "LOCPATH=" + root.string();
+}
+
+class Hostile : public testing::TestWithParam<hostile_case> {};
+
+TEST_P(Hostile, StillPrintsOneLineOfTwoIntegers)
+{
+    const hostile_case &c = GetParam();
+    for (unsigned seed = 1; seed <= c.tries; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        auto env = c.env;
+        if (c.paper != damage::none)
+            env.push_back(damaged_locales(c.paper, seed));
+        else if (env.back() == "LOCPATH=")
+            env.back() += scratch_dir("empty").string();
+
+        const auto r = run_sheetsize({.env = env});
+
+        EXPECT_TRUE(std::regex_match(r.out, std::regex("-?[0-9]+ -?[0-9]+\n"))) << r.out;
+        if (c.out != nullptr) {
+            EXPECT_EQ(r.out, c.out);
+        }
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, "exit 0");
+    }
+}
+
+const std::string huge(size_t{100} * 1024, 'a');
+const std::string fixture_path = std::string(LOCALE_DIR) + "/xx_XX.UTF-8";
+
+// Wherever the C library refuses a value, every category stays in the C
+// locale, and so the line carries the C paper.
+INSTANTIATE_TEST_SUITE_P(
+    Environments,
+    Hostile,
+    testing::Values(
+        hostile_case{"LC_ALL of 100 KiB", {"LC_ALL=" + huge}, c_paper},
+        hostile_case{"LC_PAPER of 100 KiB", {"LC_PAPER=" + huge, "LANG=en_US.UTF-8"}, c_paper},
+        hostile_case{"LOCPATH of 100 KiB", {"LOCPATH=/" + huge, "LC_ALL=xx_XX.UTF-8"}, c_paper},
+        // Names that hold a slash are refused, even one naming a real locale.
+        hostile_case{"absolute path to a locale", {"LC_ALL=" + fixture_path}, c_paper},
+        hostile_case{"relative path to a locale", {"LC_PAPER=../locales/xx_XX.UTF-8"}, c_paper},
+        hostile_case{"dot-dot inside a name", {"LC_ALL=xx_XX.UTF-8/../xx_XX.UTF-8"}, c_paper},
+        hostile_case{"dot-dot alone", {"LANG=.."}, c_paper},
+        hostile_case{"a file as locale", {"LC_ALL=/etc/passwd"}, c_paper},
+        hostile_case{"bytes that are not UTF-8", {"LC_ALL=\xff\xfe\x80"}, c_paper},
+        hostile_case{"non-UTF-8 code set", {"LANG=xx_XX.\xc3\x28"}, c_paper},
+        hostile_case{"LOCPATH that does not exist",
+                     {"LOCPATH=/nonexistent/locales", "LC_ALL=xx_XX.UTF-8"},
+                     c_paper},
+        // The test fills in the empty directory.
+        hostile_case{
+            "LOCPATH at an empty directory", {"LC_ALL=xx_XX.UTF-8", "LOCPATH="}, c_paper}));
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedPaper,
+    Hostile,
+    testing::Values(
+        // The undamaged copy shows that the copies are found at all.
+        hostile_case{"undamaged copy", {"LC_ALL=xx_XX.UTF-8"}, xx_paper, damage::copied},
+        hostile_case{"empty LC_PAPER", {"LC_ALL=xx_XX.UTF-8"}, c_paper, damage::empty},
+        hostile_case{"truncated LC_PAPER", {"LC_ALL=xx_XX.UTF-8"}, c_paper, damage::truncated},
+        hostile_case{
+            "LC_PAPER with a bad magic number", {"LC_ALL=xx_XX.UTF-8"}, c_paper, damage::bad_magic},
+        // Whatever numbers the damaged words hold, they come out as integers.
+        hostile_case{"LC_PAPER overwritten at random",
+                     {"LC_ALL=xx_XX.UTF-8"},
+                     nullptr,
+                     damage::random_bytes,
+                     64}));
+
+} // namespace
