@@ -117,8 +117,8 @@ child_result run_child(const std::string &path, const child_spec &spec)
     if (spec.out == child_stdout::broken_pipe)
         out_pipe.close_read();
 
-    // An ignored signal stays ignored across exec; a default one is reset
-    // explicitly, whatever this test process does with it.
+    // The child inherits SIGPIPE ignored from this process, which ignores it
+    // around the spawn, unless POSIX_SPAWN_SETSIGDEF puts it back to default.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
