@@ -94,7 +94,7 @@ std::string describe(int wstatus)
 
 } // namespace
 
-child_result run_child(const std::string &path, const child_spec &spec)
+child_result run_child(const std::string &path, const child_setup &setup)
 {
     pipe_fds out_pipe;
     pipe_fds err_pipe;
@@ -102,7 +102,7 @@ child_result run_child(const std::string &path, const child_spec &spec)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, err_pipe.write, 2);
-    switch (spec.out) {
+    switch (setup.out) {
     case child_stdout::pipe:
     case child_stdout::broken_pipe:
         posix_spawn_file_actions_adddup2(&actions, out_pipe.write, 1);
@@ -114,7 +114,7 @@ child_result run_child(const std::string &path, const child_spec &spec)
         posix_spawn_file_actions_addclose(&actions, 1);
         break;
     }
-    if (spec.out == child_stdout::broken_pipe)
+    if (setup.out == child_stdout::broken_pipe)
         out_pipe.close_read();
 
     // The child inherits SIGPIPE ignored from this process, which ignores it
@@ -123,7 +123,7 @@ child_result run_child(const std::string &path, const child_spec &spec)
     posix_spawnattr_init(&attr);
     sigset_t defaults;
     sigemptyset(&defaults);
-    if (!spec.ignore_sigpipe)
+    if (!setup.ignore_sigpipe)
         sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
@@ -133,10 +133,10 @@ child_result run_child(const std::string &path, const child_spec &spec)
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &saved);
 
-    std::vector<std::string> argv_strings{spec.argv0};
-    argv_strings.insert(argv_strings.end(), spec.args.begin(), spec.args.end());
+    std::vector<std::string> argv_strings{setup.argv0};
+    argv_strings.insert(argv_strings.end(), setup.args.begin(), setup.args.end());
     auto argv = c_strings(argv_strings);
-    auto envp = c_strings(spec.env);
+    auto envp = c_strings(setup.env);
     pid_t pid;
     const int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), envp.data());
     sigaction(SIGPIPE, &saved, nullptr);
@@ -160,15 +160,15 @@ child_result run_child(const std::string &path, const child_spec &spec)
     return result;
 }
 
-child_result run_sheetsize(child_spec spec)
+child_result run_sheetsize(child_setup setup)
 {
     const bool own_locpath =
-        std::any_of(spec.env.begin(), spec.env.end(), [](const std::string &e) {
+        std::any_of(setup.env.begin(), setup.env.end(), [](const std::string &e) {
             return e.starts_with("LOCPATH=");
         });
     if (!own_locpath)
-        spec.env.emplace_back("LOCPATH=" LOCALE_DIR);
-    if (spec.argv0.empty())
-        spec.argv0 = "sheetsize";
-    return run_child(SHEETSIZE_EXE, spec);
+        setup.env.emplace_back("LOCPATH=" LOCALE_DIR);
+    if (setup.argv0.empty())
+        setup.argv0 = "sheetsize";
+    return run_child(SHEETSIZE_EXE, setup);
 }

@@ -12,7 +12,7 @@ enum class child_stdout {
     broken_pipe, // a pipe whose reader has already gone
 };
 
-struct child_spec {
+struct child_setup {
     std::string argv0{};             // what the child sees as argv[0]
     std::vector<std::string> args{}; // argv[1] onwards
     std::vector<std::string> env{};  // the child's whole environment
@@ -28,11 +28,11 @@ struct child_result {
 
 // Runs the program at path with exactly the given argv[0], arguments and
 // environment, and waits for it.
-child_result run_child(const std::string &path, const child_spec &spec);
+child_result run_child(const std::string &path, const child_setup &setup);
 
-// Runs the built sheetsize, as "sheetsize" unless spec names an argv[0],
-// with LOCPATH at the fixture locales unless spec.env sets it.
-child_result run_sheetsize(child_spec spec);
+// Runs the built sheetsize, as "sheetsize" unless setup names an argv[0],
+// with LOCPATH at the fixture locales unless setup.env sets it.
+child_result run_sheetsize(child_setup setup);
 
 // Papers of the C locale and of the fixture locales: en_US has Letter,
 // xx_XX and yy_YY numbers that no real locale has.
