@@ -14,14 +14,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class damage { none, copied, empty, truncated, bad_magic, random_bytes };
+// What LOCPATH holds: the fixture locales as built, no locale at all, or a
+// copy of xx_XX whose LC_PAPER is left whole or damaged.
+enum class locales { fixtures, none, copied, empty, truncated, bad_magic, random_bytes };
 
 struct hostile_case {
     const char *what;
     std::vector<std::string> env;
-    const char *out;             // expected line; nullptr for any two integers
-    damage paper = damage::none; // done to a copy of xx_XX's LC_PAPER
-    unsigned tries = 1;          // for random damage: how many seeds
+    const char *out; // expected line; nullptr for any two integers
+    locales locpath = locales::fixtures;
+    unsigned tries = 1; // for random damage: how many seeds
 };
 
 void PrintTo(const hostile_case &c, std::ostream *os)
@@ -38,13 +40,14 @@ fs::path scratch_dir(const std::string &name)
     return dir;
 }
 
-// A copy of the xx_XX fixture whose LC_PAPER is damaged; returns its LOCPATH.
-// The fixture's files are hard links shared between locales, so they are
-// copied, never changed in place.
-std::string damaged_locales(damage how, unsigned seed)
+// A scratch LOCPATH as the case asks for it. The fixture's files are hard
+// links shared between locales, so they are copied, never changed in place.
+std::string scratch_locpath(locales how, unsigned seed)
 {
-    const fs::path root = scratch_dir("damaged-" + std::to_string(static_cast<int>(how)) + "-" +
+    const fs::path root = scratch_dir("locpath-" + std::to_string(static_cast<int>(how)) + "-" +
                                       std::to_string(seed));
+    if (how == locales::none)
+        return "LOCPATH=" + root.string();
     const fs::path locale = root / "xx_XX.UTF-8";
     fs::create_directories(locale);
     fs::copy(fs::path(LOCALE_DIR) / "xx_XX.UTF-8", locale, fs::copy_options::recursive);
@@ -56,19 +59,20 @@ std::string damaged_locales(damage how, unsigned seed)
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     switch (how) {
-    case damage::none:
-    case damage::copied:
+    case locales::fixtures:
+    case locales::none:
+    case locales::copied:
         break;
-    case damage::empty:
+    case locales::empty:
         bytes.clear();
         break;
-    case damage::truncated:
+    case locales::truncated:
         bytes.resize(bytes.size() / 2);
         break;
-    case damage::bad_magic:
+    case locales::bad_magic:
         bytes[0] = static_cast<char>(bytes[0] ^ 0x5a);
         break;
-    case damage::random_bytes: {
+    case locales::random_bytes: {
         std::mt19937 rng(seed);
         for (int i = 0; i < 4; ++i)
             bytes[rng() % bytes.size()] = static_cast<char>(rng());
@@ -88,10 +92,8 @@ TEST_P(Hostile, StillPrintsOneLineOfTwoIntegers)
     for (unsigned seed = 1; seed <= c.tries; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         auto env = c.env;
-        if (c.paper != damage::none)
-            env.push_back(damaged_locales(c.paper, seed));
-        else if (env.back() == "LOCPATH=")
-            env.back() += scratch_dir("empty").string();
+        if (c.locpath != locales::fixtures)
+            env.push_back(scratch_locpath(c.locpath, seed));
 
         const auto r = run_sheetsize({.env = env});
 
@@ -127,25 +129,26 @@ INSTANTIATE_TEST_SUITE_P(
         hostile_case{"LOCPATH that does not exist",
                      {"LOCPATH=/nonexistent/locales", "LC_ALL=xx_XX.UTF-8"},
                      c_paper},
-        // The test fills in the empty directory.
         hostile_case{
-            "LOCPATH at an empty directory", {"LC_ALL=xx_XX.UTF-8", "LOCPATH="}, c_paper}));
+            "LOCPATH at an empty directory", {"LC_ALL=xx_XX.UTF-8"}, c_paper, locales::none}));
 
 INSTANTIATE_TEST_SUITE_P(
     DamagedPaper,
     Hostile,
     testing::Values(
         // The undamaged copy shows that the copies are found at all.
-        hostile_case{"undamaged copy", {"LC_ALL=xx_XX.UTF-8"}, xx_paper, damage::copied},
-        hostile_case{"empty LC_PAPER", {"LC_ALL=xx_XX.UTF-8"}, c_paper, damage::empty},
-        hostile_case{"truncated LC_PAPER", {"LC_ALL=xx_XX.UTF-8"}, c_paper, damage::truncated},
-        hostile_case{
-            "LC_PAPER with a bad magic number", {"LC_ALL=xx_XX.UTF-8"}, c_paper, damage::bad_magic},
+        hostile_case{"undamaged copy", {"LC_ALL=xx_XX.UTF-8"}, xx_paper, locales::copied},
+        hostile_case{"empty LC_PAPER", {"LC_ALL=xx_XX.UTF-8"}, c_paper, locales::empty},
+        hostile_case{"truncated LC_PAPER", {"LC_ALL=xx_XX.UTF-8"}, c_paper, locales::truncated},
+        hostile_case{"LC_PAPER with a bad magic number",
+                     {"LC_ALL=xx_XX.UTF-8"},
+                     c_paper,
+                     locales::bad_magic},
         // Whatever numbers the damaged words hold, they come out as integers.
         hostile_case{"LC_PAPER overwritten at random",
                      {"LC_ALL=xx_XX.UTF-8"},
                      nullptr,
-                     damage::random_bytes,
+                     locales::random_bytes,
                      64}));
 
 } // namespace

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check(name >= s && name <= s + len);
     const char *slash = strrchr(s, '/');
     const char *base = slash != nullptr ? slash + 1 : s;
-    const bool lt_dropped = name == base + 3 && base + 3 <= s + len;
+    const bool lt_dropped = name - base == 3;
     check(name == s || name == base || lt_dropped);
     // Anything but the whole string means a .libs directory was dropped.
     if (name != s)
