@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up cost of sheetsize beside `locale width height`, which answers the
 // same question, and /bin/true, the floor for any dynamically linked program.
 // Each iteration spawns and reaps all three in turn, with the same

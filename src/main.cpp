@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sheetsize: print the paper size of the environment's locale, in millimetres.
 
 #include "program_name.h"

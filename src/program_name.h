@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SHEETSIZE_PROGRAM_NAME_H
 #define SHEETSIZE_PROGRAM_NAME_H
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the install and package tests: checks that ROOT holds exactly
 # the binary and the compressed man page under usr/, that the binary runs,
 # and that the page is the source page, compressed as Debian policy asks.

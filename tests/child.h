@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef SHEETSIZE_TESTS_CHILD_H
 #define SHEETSIZE_TESTS_CHILD_H
 

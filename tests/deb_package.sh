@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the Debian package with CPack, checks its control data, unpacks it
 # and checks what it holds.
 # Usage: deb_package.sh BUILD_DIR SOURCE_PAGE VERSION MAINTAINER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sheetsize under locale variables and locale data that no one would set on
 // purpose: it must still print one line of two integers, silently, with
 // status 0.

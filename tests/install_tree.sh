@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Stages `cmake --install` into a DESTDIR and checks what lands there.
 # Usage: install_tree.sh BUILD_DIR SOURCE_PAGE
 set -eu

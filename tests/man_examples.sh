@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs each "$ VAR=VALUE ... sheetsize" example of the man page with exactly
 # those variables and the fixture locales, and compares the line the page
 # shows after it with what the program prints.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fails on any warning about the man page: groff and man exit 0 even when
 # they warn, so whatever they write counts as a failure.
 # Usage: man_lint.sh PAGE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program_name.h"
 
 #include <cerrno>

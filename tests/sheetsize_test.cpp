@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built sheetsize, run as a child process with an environment of the
 // test's own and the fixture locales under LOCPATH.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes init_program_name with any string as argv[0] and checks, without
 // redoing its work, the properties every result must have.
 

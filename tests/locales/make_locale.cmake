@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles one fixture locale into OUTPUT (a directory) with localedef.
 # Its paper is copied from the locale PAPER_FROM, or else is HEIGHT by WIDTH.
 # cmake -DLOCALEDEF=... -DOUTPUT=... (-DPAPER_FROM=... | -DHEIGHT=... -DWIDTH=...) -P make_locale.cmake
