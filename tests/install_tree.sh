@@ -1,12 +1,15 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Stages `cmake --install` into a DESTDIR and checks what lands there.
-# Usage: install_tree.sh BUILD_DIR SOURCE_PAGE
+# Stages `cmake --install` into a DESTDIR and checks what lands there: the
+# program, its page, and the license and changelog as they stand.
+# Usage: install_tree.sh BUILD_DIR PAGE LICENSE CHANGELOG
 set -eu
-build=$1 source_page=$2
+build=$1 page=$2 license=$3 changelog=$4
 . "$(dirname "$0")/check_tree.sh"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
-check_tree "$stage" "$source_page"
+check_tree "$stage" "$page" LICENSE changelog
+cmp "$stage/usr/share/doc/sheetsize/LICENSE" "$license"
+cmp "$stage/usr/share/doc/sheetsize/changelog" "$changelog"

@@ -1,0 +1,72 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Reads the project's changelog, newest release first, each release as
+#   sheetsize VERSION (YYYY-MM-DD)
+#   (a blank line)
+#     * a change, its further lines indented by four blanks
+# and writes it in the form that the caller names:
+#   latest CHANGELOG                   "VERSION DATE EPOCH" of the newest release
+#   debian CHANGELOG MAINTAINER        a Debian changelog
+#   rpm    CHANGELOG PACKAGER RELEASE  the body of an rpm %changelog
+set -eu
+me=$(basename "$0")
+[ $# -ge 2 ] || { echo "usage: $me latest|debian|rpm CHANGELOG [MAINTAINER [RELEASE]]" >&2; exit 2; }
+form=$1 file=$2 who=${3-} release=${4-1}
+[ -r "$file" ] || { echo "$me: cannot read $file" >&2; exit 1; }
+
+# One line per release: "LINE VERSION DATE"; any line out of form is an error,
+# since a changelog that tools misread is worse than none.
+releases=$(awk -v file="$file" '
+  function fail(why) { printf "%s:%d: %s\n", file, NR, why > "/dev/stderr"; bad = 1; exit 1 }
+  length($0) > 80 { fail("line longer than 80 characters") }
+  /^sheetsize [0-9]+(\.[0-9]+)* \([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\)$/ {
+    if (NR > 1 && (prev != "" || !body)) fail("a release starts after a blank line and a change")
+    gsub(/[()]/, "", $3); print NR, $2, $3; state = "head"; body = 0; prev = $0; next
+  }
+  state == "head" { if ($0 != "") fail("a blank line follows the release line"); state = "body"; prev = $0; next }
+  state == "body" && /^  \* [^ ]/ { body = 1; prev = $0; next }
+  state == "body" && body && prev != "" && /^    [^ ]/ { prev = $0; next }
+  state == "body" && body && $0 == "" { prev = $0; next }
+  { fail("not a release line, a change or a blank line") }
+  END { if (!bad && !body) fail("no release, or a release without changes") }
+' "$file")
+
+epoch_of() {
+  date -u -d "$1 00:00:00" +%s 2>/dev/null || { echo "$me: $file: $1 is not a date" >&2; exit 1; }
+}
+
+echo "$releases" | while read -r line version day; do epoch_of "$day" >/dev/null; done
+
+# Prints the changes of the release whose line is $1, as they stand.
+changes_of() {
+  awk -v from="$1" 'NR > from + 1 { if (/^sheetsize /) exit; print }' "$file" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
+}
+
+case $form in
+latest)
+  echo "$releases" | head -n 1 | {
+    read -r line version day
+    echo "$version $day $(epoch_of "$day")"
+  } ;;
+debian)
+  [ -n "$who" ] || { echo "$me: debian needs the maintainer" >&2; exit 2; }
+  first=1
+  echo "$releases" | while read -r line version day; do
+    [ $first = 1 ] || echo
+    first=0
+    printf 'sheetsize (%s) unstable; urgency=medium\n\n' "$version"
+    changes_of "$line"
+    printf '\n -- %s  %s\n' "$who" "$(LC_ALL=C date -u -d "@$(epoch_of "$day")" -R)"
+  done ;;
+rpm)
+  [ -n "$who" ] || { echo "$me: rpm needs the packager" >&2; exit 2; }
+  first=1
+  echo "$releases" | while read -r line version day; do
+    [ $first = 1 ] || echo
+    first=0
+    printf '* %s %s - %s-%s\n' "$(LC_ALL=C date -u -d "@$(epoch_of "$day")" '+%a %b %d %Y')" "$who" "$version" "$release"
+    changes_of "$line" | sed -e 's/^  \* /- /' -e 's/^    /  /'
+  done ;;
+*)
+  echo "$me: unknown form $form" >&2; exit 2 ;;
+esac
