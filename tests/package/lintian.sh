@@ -1,0 +1,27 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# lintian, at its most demanding, must report nothing about the .deb, and no
+# override may hide a tag. As root it runs as nobody, since lintian warns
+# about running as root.
+# Usage: lintian.sh DEB
+set -eu
+deb=$1
+[ -f "$deb" ] || { echo "$deb is missing: run the package workflow first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$deb" "$work/"
+mkdir "$work/home"
+as_user=
+if [ "$(id -u)" = 0 ]; then
+  chmod 755 "$work"
+  chown nobody "$work/home"
+  as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+fi
+# shellcheck disable=SC2086 # as_user is a command of its own words
+report=$(cd "$work" && HOME=$work/home $as_user lintian --pedantic --display-info \
+  --display-experimental --show-overrides --tag-display-limit 0 "$(basename "$deb")" 2>&1) || true
+if [ -n "$report" ]; then
+  printf 'lintian reports:\n%s\n' "$report" >&2
+  exit 1
+fi

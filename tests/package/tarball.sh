@@ -1,0 +1,48 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The source tarball holds exactly the tracked files under PREFIX/, owned by
+# root, 644 or 755, all with one time stamp; unpacked where there is no git,
+# the README's run command and test command work as written.
+# Usage: tarball.sh TARBALL PREFIX SOURCE_DIR
+set -eu
+tarball=$1 prefix=$2 src=$3
+[ -f "$tarball" ] || { echo "$tarball is missing: run the package workflow first" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*" >&2; exit 1; }
+
+tar -tzf "$tarball" >"$work/members"
+top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null || true)
+if [ -n "$top" ] && [ "$(cd "$top" && pwd -P)" = "$(cd "$src" && pwd -P)" ]; then
+  git -C "$src" ls-files | sed "s,^,$prefix/," >"$work/tracked"
+  cmp -s "$work/members" "$work/tracked" ||
+    fail "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
+else
+  echo "$src is no git checkout: the members are not compared with git's list"
+fi
+tar -tzvf "$tarball" --numeric-owner --utc --full-time |
+  awk '$1 !~ /^-rw[-x]r-[-x]r-[-x]$/ || $2 != "0/0" { print "mode or owner: " $0; bad = 1 }
+       { stamp[$4 " " $5] = 1 }
+       END { n = 0; for (s in stamp) n++; if (n != 1) { print n " time stamps"; bad = 1 }; exit bad }' >&2 ||
+  fail "the tarball's modes, owners or time stamps are off"
+
+# Unpacked outside any git work tree, with no .git of its own.
+tar -xzf "$tarball" -C "$work"
+tree=$work/$prefix
+[ ! -e "$tree/.git" ] || fail "the tarball holds .git"
+! git -C "$tree" rev-parse 2>/dev/null || fail "$tree is inside a git work tree"
+
+run='cmake --workflow --preset release && build/release/sheetsize'
+test_command='cmake --workflow --preset dev'
+for command in "$run" "$test_command"; do
+  grep -qxF "$command" "$tree/README.md" || fail "README.md does not give: $command"
+done
+
+out=$(cd "$tree" && LC_ALL=C sh -c "$run" 2>&1) || fail "the run command failed: $out"
+[ "$(printf '%s\n' "$out" | tail -n 1)" = "210 297" ] || fail "the run command ended with: $(printf '%s\n' "$out" | tail -n 3)"
+ctest --test-dir "$tree/build/release" -N | grep -qx 'Total Tests: 0' || fail "the run command configured tests"
+! grep -q '^GTest_DIR' "$tree/build/release/CMakeCache.txt" || fail "the run command looked for GoogleTest"
+
+(cd "$tree" && sh -c "$test_command") >"$work/test.log" 2>&1 || { tail -n 40 "$work/test.log" >&2; fail "the test command failed"; }
+tail -n 4 "$work/test.log"
