@@ -1,0 +1,67 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The changelog tool: a changelog out of form is refused with its line, and
+# one of two releases gives both, newest first, in Debian's and rpm's forms.
+# Usage: changelog_forms.sh CHANGELOG_TOOL
+set -eu
+tool=$1
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() { echo "$*" >&2; status=1; }
+
+good='sheetsize 1.1.0 (2027-03-01)
+
+  * Second release, with a change that runs on
+    to a second line.
+
+sheetsize 1.0.0 (2026-12-22)
+
+  * First release.
+'
+long=$(printf '%081d' 0)
+# Each bad changelog, and the line that the refusal must name.
+while IFS='|' read -r why line text; do
+  printf "$text" >"$work/bad"
+  if err=$(sh "$tool" latest "$work/bad" 2>&1); then
+    fail "$why: accepted"
+  else
+    case $err in
+      *"$line"*) ;;
+      *) fail "$why: refused with \"$err\", not naming $line" ;;
+    esac
+  fi
+done <<CASES
+no such day|2026-02-30|sheetsize 1.0.0 (2026-02-30)\n\n  * x\n
+no blank line after the release line|bad:2:|sheetsize 1.0.0 (2026-12-22)\n  * x\n
+a change indented by three|bad:4:|sheetsize 1.0.0 (2026-12-22)\n\n  * x\n   y\n
+a line over 80 characters|bad:3:|sheetsize 1.0.0 (2026-12-22)\n\n  * $long\n
+a release without changes|bad:|sheetsize 1.0.0 (2026-12-22)\n\n
+a release right after a change|bad:4:|sheetsize 1.0.1 (2026-12-23)\n\n  * x\nsheetsize 1.0.0 (2026-12-22)\n\n  * y\n
+no version|bad:1:|sheetsize (2026-12-22)\n\n  * x\n
+CASES
+
+printf '%s' "$good" >"$work/good"
+[ "$(sh "$tool" latest "$work/good")" = "1.1.0 2027-03-01 $(date -u -d 2027-03-01 +%s)" ] ||
+  fail "latest: $(sh "$tool" latest "$work/good")"
+
+sh "$tool" debian "$work/good" 'A Packager <packager@example.org>' >"$work/debian"
+versions=$(dpkg-parsechangelog -l "$work/debian" --format rfc822 --all | sed -n 's/^Version: //p' | tr '\n' ' ')
+[ "$versions" = "1.1.0 1.0.0 " ] || fail "Debian form: versions $versions"
+[ "$(dpkg-parsechangelog -l "$work/debian" -S Date)" = "Mon, 01 Mar 2027 00:00:00 +0000" ] ||
+  fail "Debian form: date $(dpkg-parsechangelog -l "$work/debian" -S Date)"
+dpkg-parsechangelog -l "$work/debian" -S Changes | grep -q '^    to a second line\.$' ||
+  fail "Debian form: the change's second line is lost"
+
+sh "$tool" rpm "$work/good" 'A Packager <packager@example.org>' 1 >"$work/rpm"
+cat >"$work/rpm.expected" <<'RPM'
+* Mon Mar 01 2027 A Packager <packager@example.org> - 1.1.0-1
+- Second release, with a change that runs on
+  to a second line.
+
+* Tue Dec 22 2026 A Packager <packager@example.org> - 1.0.0-1
+- First release.
+RPM
+cmp -s "$work/rpm" "$work/rpm.expected" || fail "rpm form: $(diff "$work/rpm.expected" "$work/rpm")"
+exit $status
