@@ -42,31 +42,38 @@ changes_of() {
   awk -v from="$1" 'NR > from + 1 { if (/^sheetsize /) exit; print }' "$file" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
 }
 
+debian_entry() { # LINE VERSION DAY
+  printf 'sheetsize (%s) unstable; urgency=medium\n\n' "$2"
+  changes_of "$1"
+  printf '\n -- %s  %s\n' "$who" "$(LC_ALL=C date -u -d "@$(epoch_of "$3")" -R)"
+}
+
+rpm_entry() { # LINE VERSION DAY
+  printf '* %s %s - %s-%s\n' "$(LC_ALL=C date -u -d "@$(epoch_of "$3")" '+%a %b %d %Y')" "$who" "$2" "$release"
+  changes_of "$1" | sed -e 's/^  \* /- /' -e 's/^    /  /'
+}
+
+# Writes every release with ENTRY, newest first, a blank line between two.
+each_release() { # ENTRY
+  [ -n "$who" ] || { echo "$me: the $form form needs the maintainer's name" >&2; exit 2; }
+  echo "$releases" | {
+    read -r line version day
+    "$1" "$line" "$version" "$day"
+    while read -r line version day; do
+      echo
+      "$1" "$line" "$version" "$day"
+    done
+  }
+}
+
 case $form in
 latest)
   echo "$releases" | head -n 1 | {
     read -r line version day
     echo "$version $day $(epoch_of "$day")"
   } ;;
-debian)
-  [ -n "$who" ] || { echo "$me: debian needs the maintainer" >&2; exit 2; }
-  first=1
-  echo "$releases" | while read -r line version day; do
-    [ $first = 1 ] || echo
-    first=0
-    printf 'sheetsize (%s) unstable; urgency=medium\n\n' "$version"
-    changes_of "$line"
-    printf '\n -- %s  %s\n' "$who" "$(LC_ALL=C date -u -d "@$(epoch_of "$day")" -R)"
-  done ;;
-rpm)
-  [ -n "$who" ] || { echo "$me: rpm needs the packager" >&2; exit 2; }
-  first=1
-  echo "$releases" | while read -r line version day; do
-    [ $first = 1 ] || echo
-    first=0
-    printf '* %s %s - %s-%s\n' "$(LC_ALL=C date -u -d "@$(epoch_of "$day")" '+%a %b %d %Y')" "$who" "$version" "$release"
-    changes_of "$line" | sed -e 's/^  \* /- /' -e 's/^    /  /'
-  done ;;
+debian) each_release debian_entry ;;
+rpm) each_release rpm_entry ;;
 *)
   echo "$me: unknown form $form" >&2; exit 2 ;;
 esac

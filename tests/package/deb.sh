@@ -7,12 +7,9 @@
 set -eu
 deb=$1 page=$2 license=$3 version=$4 epoch=$5 maintainer=$6
 . "$(dirname "$0")/../check_tree.sh"
-[ -f "$deb" ] || { echo "$deb is missing: run the package workflow first" >&2; exit 1; }
+. "$(dirname "$0")/common.sh"
+need "$deb"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() { echo "$*" >&2; status=1; }
 
 field() {
   actual=$(dpkg-deb -f "$deb" "$1")

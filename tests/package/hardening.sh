@@ -7,13 +7,10 @@
 # object linked in to carry it, and the C library's start files here do not.
 # Usage: hardening.sh DEB RPM
 set -eu
+. "$(dirname "$0")/common.sh"
 deb=$1 rpm=$2
-for f in "$deb" "$rpm"; do
-  [ -f "$f" ] || { echo "$f is missing: run the package workflow first" >&2; exit 1; }
-done
+need "$deb" "$rpm"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work/deb"
 mkdir "$work/rpm"
 (cd "$work/rpm" && rpm2cpio "$rpm" | cpio -id --quiet ./usr/bin/sheetsize)

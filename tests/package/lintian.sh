@@ -5,11 +5,10 @@
 # about running as root.
 # Usage: lintian.sh DEB
 set -eu
+. "$(dirname "$0")/common.sh"
 deb=$1
-[ -f "$deb" ] || { echo "$deb is missing: run the package workflow first" >&2; exit 1; }
+need "$deb"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cp "$deb" "$work/"
 mkdir "$work/home"
 as_user=

@@ -6,6 +6,7 @@
 # honoured instead.
 # Usage: reproducible.sh SOURCE_DIR TARBALL DEB RPM RELEASE_EPOCH (file names)
 set -eu
+. "$(dirname "$0")/common.sh"
 src=$1 tarball=$2 deb=$3 rpm=$4 epoch=$5
 top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null || true)
 if [ -z "$top" ] || [ "$(cd "$top" && pwd -P)" != "$(cd "$src" && pwd -P)" ]; then
@@ -13,14 +14,11 @@ if [ -z "$top" ] || [ "$(cd "$top" && pwd -P)" != "$(cd "$src" && pwd -P)" ]; th
   exit 77
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "$*" >&2; exit 1; }
 
 build() { # CLONE: the package workflow, as a new user runs it
   git clone -q "$src" "$1"
   (cd "$1" && env -u SOURCE_DATE_EPOCH cmake --workflow --preset package) >"$1.log" 2>&1 ||
-    { tail -n 30 "$1.log" >&2; fail "the package workflow failed in $1"; }
+    { tail -n 30 "$1.log" >&2; die "the package workflow failed in $1"; }
 }
 a=$work/a/sheetsize b=$work/b/somewhere/much/deeper/sheetsize
 build "$a"
@@ -28,7 +26,7 @@ sleep 1
 build "$b"
 for f in "$tarball" "$deb" "$rpm"; do
   cmp -s "$a/build/package/$f" "$b/build/package/$f" ||
-    fail "$f differs: $(cd "$work" && sha256sum a/sheetsize/build/package/"$f" b/*/*/*/sheetsize/build/package/"$f")"
+    die "$f differs: $(cd "$work" && sha256sum a/sheetsize/build/package/"$f" b/*/*/*/sheetsize/build/package/"$f")"
 done
 
 # Every time stamp in the three files, one per line, in seconds.
@@ -42,7 +40,7 @@ check_stamps() { # DIR EPOCH
   stamps "$1" | sort -u | while read -r stamp; do
     case $stamp in
       @"$2" | "$want_day") ;;
-      *) fail "$1: a time stamp of $stamp, not $want_day" ;;
+      *) die "$1: a time stamp of $stamp, not $want_day" ;;
     esac
   done
 }

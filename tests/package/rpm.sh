@@ -6,12 +6,9 @@
 set -eu
 rpm=$1 page=$2 license=$3 changelog=$4 version=$5 packager=$6
 . "$(dirname "$0")/../check_tree.sh"
-[ -f "$rpm" ] || { echo "$rpm is missing: run the package workflow first" >&2; exit 1; }
+. "$(dirname "$0")/common.sh"
+need "$rpm"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() { echo "$*" >&2; status=1; }
 tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 
 [ "$(tag NAME)-$(tag VERSION)-$(tag RELEASE)" = "sheetsize-$version-1" ] || fail "not sheetsize-$version-1"

@@ -5,11 +5,10 @@
 # report what that filter hides.
 # Usage: rpmlint.sh RPM CONFIG
 set -eu
+. "$(dirname "$0")/common.sh"
 rpm=$1 config=$2
-[ -f "$rpm" ] || { echo "$rpm is missing: run the package workflow first" >&2; exit 1; }
+need "$rpm"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 findings() { rpmlint -c "$1" "$rpm" 2>&1 | grep -E ': [EW]: |[1-9][0-9]* (errors|warnings)' || true; }
 
 report=$(findings "$config")

@@ -5,19 +5,17 @@
 # the README's run command and test command work as written.
 # Usage: tarball.sh TARBALL PREFIX SOURCE_DIR
 set -eu
+. "$(dirname "$0")/common.sh"
 tarball=$1 prefix=$2 src=$3
-[ -f "$tarball" ] || { echo "$tarball is missing: run the package workflow first" >&2; exit 1; }
+need "$tarball"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "$*" >&2; exit 1; }
 
 tar -tzf "$tarball" >"$work/members"
 top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null || true)
 if [ -n "$top" ] && [ "$(cd "$top" && pwd -P)" = "$(cd "$src" && pwd -P)" ]; then
   git -C "$src" ls-files | sed "s,^,$prefix/," >"$work/tracked"
   cmp -s "$work/members" "$work/tracked" ||
-    fail "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
+    die "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
 else
   echo "$src is no git checkout: the members are not compared with git's list"
 fi
@@ -25,24 +23,24 @@ tar -tzvf "$tarball" --numeric-owner --utc --full-time |
   awk '$1 !~ /^-rw[-x]r-[-x]r-[-x]$/ || $2 != "0/0" { print "mode or owner: " $0; bad = 1 }
        { stamp[$4 " " $5] = 1 }
        END { n = 0; for (s in stamp) n++; if (n != 1) { print n " time stamps"; bad = 1 }; exit bad }' >&2 ||
-  fail "the tarball's modes, owners or time stamps are off"
+  die "the tarball's modes, owners or time stamps are off"
 
 # Unpacked outside any git work tree, with no .git of its own.
 tar -xzf "$tarball" -C "$work"
 tree=$work/$prefix
-[ ! -e "$tree/.git" ] || fail "the tarball holds .git"
-! git -C "$tree" rev-parse 2>/dev/null || fail "$tree is inside a git work tree"
+[ ! -e "$tree/.git" ] || die "the tarball holds .git"
+! git -C "$tree" rev-parse 2>/dev/null || die "$tree is inside a git work tree"
 
 run='cmake --workflow --preset release && build/release/sheetsize'
 test_command='cmake --workflow --preset dev'
 for command in "$run" "$test_command"; do
-  grep -qxF "$command" "$tree/README.md" || fail "README.md does not give: $command"
+  grep -qxF "$command" "$tree/README.md" || die "README.md does not give: $command"
 done
 
-out=$(cd "$tree" && LC_ALL=C sh -c "$run" 2>&1) || fail "the run command failed: $out"
-[ "$(printf '%s\n' "$out" | tail -n 1)" = "210 297" ] || fail "the run command ended with: $(printf '%s\n' "$out" | tail -n 3)"
-ctest --test-dir "$tree/build/release" -N | grep -qx 'Total Tests: 0' || fail "the run command configured tests"
-! grep -q '^GTest_DIR' "$tree/build/release/CMakeCache.txt" || fail "the run command looked for GoogleTest"
+out=$(cd "$tree" && LC_ALL=C sh -c "$run" 2>&1) || die "the run command failed: $out"
+[ "$(printf '%s\n' "$out" | tail -n 1)" = "210 297" ] || die "the run command ended with: $(printf '%s\n' "$out" | tail -n 3)"
+ctest --test-dir "$tree/build/release" -N | grep -qx 'Total Tests: 0' || die "the run command configured tests"
+! grep -q '^GTest_DIR' "$tree/build/release/CMakeCache.txt" || die "the run command looked for GoogleTest"
 
-(cd "$tree" && sh -c "$test_command") >"$work/test.log" 2>&1 || { tail -n 40 "$work/test.log" >&2; fail "the test command failed"; }
+(cd "$tree" && sh -c "$test_command") >"$work/test.log" 2>&1 || { tail -n 40 "$work/test.log" >&2; die "the test command failed"; }
 tail -n 4 "$work/test.log"
