@@ -1,0 +1,32 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# LICENSE is the MIT license of the sheetsize authors, and every source file,
+# header, script and CMake file of the tree says so in its first line (its
+# second, after a #! line).
+# Usage: license_headers.sh SOURCE_DIR
+set -eu
+src=$1
+cd "$src"
+status=0
+
+grep -qx 'MIT License' LICENSE && grep -qx 'Copyright (c) 2026 The sheetsize authors' LICENSE ||
+  { echo "LICENSE is not the MIT license of The sheetsize authors" >&2; status=1; }
+
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+  files=$(git ls-files)
+else
+  files=$(find . -path ./build -prune -o -type f -print | sed 's,^\./,,')
+fi
+for f in $files; do
+  case $f in
+    *.cpp | *.h | *.sh | *.cmake | *.toml | *.1.in | CMakeLists.txt | */CMakeLists.txt | .ci/run | .clang-*) ;;
+    *) continue ;;
+  esac
+  first=$(head -n 1 "$f")
+  case $first in '#!'*) first=$(sed -n 2p "$f") ;; esac
+  case $first in
+    '// SPDX-License-Identifier: MIT' | '# SPDX-License-Identifier: MIT' | '.\" SPDX-License-Identifier: MIT') ;;
+    *) echo "$f does not start with its SPDX-License-Identifier line" >&2; status=1 ;;
+  esac
+done
+exit $status
