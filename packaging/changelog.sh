@@ -31,11 +31,12 @@ releases=$(awk -v file="$file" '
   END { if (!bad && !body) fail("no release, or a release without changes") }
 ' "$file")
 
-epoch_of() {
-  date -u -d "$1 00:00:00" +%s 2>/dev/null || { echo "$me: $file: $1 is not a date" >&2; exit 1; }
+# DAY at midnight UTC in date's FORMAT; refuses a day that does not exist.
+day_as() { # DAY FORMAT
+  LC_ALL=C date -u -d "$1 00:00:00" "$2" 2>/dev/null || { echo "$me: $file: $1 is not a date" >&2; exit 1; }
 }
 
-echo "$releases" | while read -r line version day; do epoch_of "$day" >/dev/null; done
+echo "$releases" | while read -r line version day; do day_as "$day" +%s >/dev/null; done
 
 # Prints the changes of the release whose line is $1, as they stand.
 changes_of() {
@@ -45,11 +46,11 @@ changes_of() {
 debian_entry() { # LINE VERSION DAY
   printf 'sheetsize (%s) unstable; urgency=medium\n\n' "$2"
   changes_of "$1"
-  printf '\n -- %s  %s\n' "$who" "$(LC_ALL=C date -u -d "@$(epoch_of "$3")" -R)"
+  printf '\n -- %s  %s\n' "$who" "$(day_as "$3" -R)"
 }
 
 rpm_entry() { # LINE VERSION DAY
-  printf '* %s %s - %s-%s\n' "$(LC_ALL=C date -u -d "@$(epoch_of "$3")" '+%a %b %d %Y')" "$who" "$2" "$release"
+  printf '* %s %s - %s-%s\n' "$(day_as "$3" '+%a %b %d %Y')" "$who" "$2" "$release"
   changes_of "$1" | sed -e 's/^  \* /- /' -e 's/^    /  /'
 }
 
@@ -70,7 +71,7 @@ case $form in
 latest)
   echo "$releases" | head -n 1 | {
     read -r line version day
-    echo "$version $day $(epoch_of "$day")"
+    echo "$version $day $(day_as "$day" +%s)"
   } ;;
 debian) each_release debian_entry ;;
 rpm) each_release rpm_entry ;;

@@ -12,11 +12,8 @@ status=0
 grep -qx 'MIT License' LICENSE && grep -qx 'Copyright (c) 2026 The sheetsize authors' LICENSE ||
   { echo "LICENSE is not the MIT license of The sheetsize authors" >&2; status=1; }
 
-if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
-  files=$(git ls-files)
-else
-  files=$(find . -path ./build -prune -o -type f -print | sed 's,^\./,,')
-fi
+# The files that a release holds, as the tarball takes them.
+files=$(sh packaging/source-files.sh . | tr '\0' '\n')
 for f in $files; do
   case $f in
     *.cpp | *.h | *.sh | *.cmake | *.toml | *.1.in | CMakeLists.txt | */CMakeLists.txt | .ci/run | .clang-*) ;;

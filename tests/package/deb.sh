@@ -10,7 +10,6 @@ deb=$1 page=$2 license=$3 version=$4 epoch=$5 maintainer=$6
 . "$(dirname "$0")/common.sh"
 need "$deb"
 
-
 field() {
   actual=$(dpkg-deb -f "$deb" "$1")
   case $actual in

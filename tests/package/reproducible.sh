@@ -8,12 +8,10 @@
 set -eu
 . "$(dirname "$0")/common.sh"
 src=$1 tarball=$2 deb=$3 rpm=$4 epoch=$5
-top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null || true)
-if [ -z "$top" ] || [ "$(cd "$top" && pwd -P)" != "$(cd "$src" && pwd -P)" ]; then
+if ! is_checkout "$src"; then
   echo "$src is no git checkout: nothing to clone"
   exit 77
 fi
-
 
 build() { # CLONE: the package workflow, as a new user runs it
   git clone -q "$src" "$1"

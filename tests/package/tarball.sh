@@ -9,10 +9,8 @@ set -eu
 tarball=$1 prefix=$2 src=$3
 need "$tarball"
 
-
 tar -tzf "$tarball" >"$work/members"
-top=$(git -C "$src" rev-parse --show-toplevel 2>/dev/null || true)
-if [ -n "$top" ] && [ "$(cd "$top" && pwd -P)" = "$(cd "$src" && pwd -P)" ]; then
+if is_checkout "$src"; then
   git -C "$src" ls-files | sed "s,^,$prefix/," >"$work/tracked"
   cmp -s "$work/members" "$work/tracked" ||
     die "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
