@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Checks the .rpm's header and files, then installs it into a scratch root,
 # runs it from there and removes it again.
-# Usage: rpm.sh RPM PAGE LICENSE CHANGELOG VERSION PACKAGER
+# Usage: rpm.sh RPM DEB PAGE LICENSE CHANGELOG VERSION PACKAGER
 set -eu
-rpm=$1 page=$2 license=$3 changelog=$4 version=$5 packager=$6
+rpm=$1 deb=$2 page=$3 license=$4 changelog=$5 version=$6 packager=$7
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
-need "$rpm"
+need "$rpm" "$deb"
 
 tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 
@@ -19,7 +19,10 @@ case $(tag SUMMARY) in
   *) fail "Summary: $(tag SUMMARY)" ;;
 esac
 tag DESCRIPTION | awk 'length > 80 { bad = 1 } END { exit bad }' || fail "description lines over 80 characters"
-[ "$(tag DESCRIPTION | head -n 1)" != DESCRIPTION ] || fail "the description is CPack's placeholder"
+# The .deb's long description: its Description field less the synopsis line
+# and the one-blank indent.
+[ "$(tag DESCRIPTION)" = "$(dpkg-deb -f "$deb" Description | tail -n +2 | sed 's/^ //')" ] ||
+  fail "the description is not the .deb's: $(tag DESCRIPTION)"
 
 # Requirements come from rpm's generator: the C library's sonames and symbol
 # versions, and rpm's own features, nothing else.
