@@ -3,14 +3,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers): sigaction and sigset_t are POSIX's
 #include <spawn.h>
 #include <stdexcept>
+#include <string>
+#include <sys/poll.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,7 +26,7 @@ namespace {
 std::vector<char *> c_strings(const std::vector<std::string> &strings)
 {
     std::vector<char *> result(strings.size() + 1, nullptr);
-    std::transform(strings.begin(), strings.end(), result.begin(), [](const std::string &s) {
+    std::ranges::transform(strings, result.begin(), [](const std::string &s) {
         return const_cast<char *>(s.c_str());
     });
     return result;
@@ -60,7 +64,8 @@ struct pipe_fds {
 // Drains both pipes together, so that neither can fill up and stall the child.
 void drain(int out_fd, int err_fd, std::string &out, std::string &err)
 {
-    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    pollfd fds[2] = {{.fd = out_fd, .events = POLLIN, .revents = 0},
+                     {.fd = err_fd, .events = POLLIN, .revents = 0}};
     std::string *sinks[2] = {&out, &err};
     int open_count = (out_fd >= 0) + (err_fd >= 0);
     while (open_count > 0) {
@@ -84,12 +89,33 @@ void drain(int out_fd, int err_fd, std::string &out, std::string &err)
     }
 }
 
+// The signals a run can end by here; sigabbrev_np would need glibc 2.32.
+std::string signal_name(int sig)
+{
+    switch (sig) {
+    case SIGABRT:
+        return "ABRT";
+    case SIGPIPE:
+        return "PIPE";
+    case SIGSEGV:
+        return "SEGV";
+    case SIGBUS:
+        return "BUS";
+    case SIGILL:
+        return "ILL";
+    case SIGKILL:
+        return "KILL";
+    default:
+        return std::to_string(sig);
+    }
+}
+
 std::string describe(int wstatus)
 {
     if (WIFEXITED(wstatus))
         return "exit " + std::to_string(WEXITSTATUS(wstatus));
     if (WIFSIGNALED(wstatus))
-        return std::string("signal ") + sigabbrev_np(WTERMSIG(wstatus));
+        return "signal " + signal_name(WTERMSIG(wstatus));
     return "status " + std::to_string(wstatus);
 }
 
@@ -163,13 +189,9 @@ child_result run_child(const std::string &path, const child_setup &setup)
 
 child_result run_sheetsize(child_setup setup)
 {
-    const bool own_locpath =
-        std::any_of(setup.env.begin(), setup.env.end(), [](const std::string &e) {
-            return e.starts_with("LOCPATH=");
-        });
+    const bool own_locpath = std::ranges::any_of(
+        setup.env, [](const std::string &e) { return e.starts_with("LOCPATH="); });
     if (!own_locpath)
         setup.env.emplace_back("LOCPATH=" LOCALE_DIR);
-    if (setup.argv0.empty())
-        setup.argv0 = "sheetsize";
     return run_child(SHEETSIZE_EXE, setup);
 }

@@ -2,11 +2,12 @@
 #ifndef SHEETSIZE_TESTS_CHILD_H
 #define SHEETSIZE_TESTS_CHILD_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // Where the child's standard output goes.
-enum class child_stdout {
+enum class child_stdout : std::uint8_t {
     pipe,        // captured
     dev_full,    // every write fails with ENOSPC
     closed,      // descriptor 1 not open at all
@@ -14,7 +15,7 @@ enum class child_stdout {
 };
 
 struct child_setup {
-    std::string argv0{};             // what the child sees as argv[0]
+    std::string argv0 = "sheetsize"; // what the child sees as argv[0]
     std::vector<std::string> args{}; // argv[1] onwards
     std::vector<std::string> env{};  // the child's whole environment
     child_stdout out = child_stdout::pipe;
@@ -31,8 +32,7 @@ struct child_result {
 // environment, and waits for it.
 child_result run_child(const std::string &path, const child_setup &setup);
 
-// Runs the built sheetsize, as "sheetsize" unless setup names an argv[0],
-// with LOCPATH at the fixture locales unless setup.env sets it.
+// Runs the built sheetsize with LOCPATH at the fixture locales unless setup.env sets it.
 child_result run_sheetsize(child_setup setup);
 
 // Papers of the C locale and of the fixture locales: en_US has Letter,

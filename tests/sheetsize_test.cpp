@@ -4,8 +4,12 @@
 
 #include "child.h"
 
+#include <cstddef>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,7 +92,7 @@ struct failure_case {
 void PrintTo(const failure_case &c, std::ostream *os)
 {
     static const char *const outputs[] = {"pipe", "/dev/full", "closed", "broken pipe"};
-    *os << c.argv0 << " to " << outputs[static_cast<int>(c.out)]
+    *os << '"' << c.argv0 << "\" to " << outputs[static_cast<int>(c.out)]
         << (c.ignore_sigpipe ? ", SIGPIPE ignored" : "");
 }
 
@@ -154,6 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  child_stdout::dev_full,
                                  false,
                                  "foo.libs/lt-x: write error: No space left on device\n",
+                                 "exit 1"},
+                    // What the kernel passes for a null argv[0].
+                    failure_case{"",
+                                 child_stdout::dev_full,
+                                 false,
+                                 "sheetsize: write error: No space left on device\n",
                                  "exit 1"}));
 
 // One stray use of the C++ runtime would double the start-up cost.
