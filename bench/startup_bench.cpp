@@ -9,9 +9,12 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstddef>
 #include <fcntl.h>
+#include <ratio>
 #include <spawn.h>
 #include <string>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -41,17 +44,17 @@ double run_ns(const std::vector<char *> &argv,
 void startup(benchmark::State &state)
 {
     std::array<command, 3> commands = {{
-        {"true", {"/bin/true"}},
-        {"locale", {LOCALE_EXE, "width", "height"}},
-        {"sheetsize", {SHEETSIZE_EXE}},
+        {.label = "true", .words = {"/bin/true"}},
+        {.label = "locale", .words = {LOCALE_EXE, "width", "height"}},
+        {.label = "sheetsize", .words = {SHEETSIZE_EXE}},
     }};
     std::array<std::vector<char *>, 3> argvs;
     for (size_t i = 0; i < commands.size(); ++i) {
         auto &words = commands[i].words;
         argvs[i].assign(words.size() + 1, nullptr);
-        std::transform(words.begin(), words.end(), argvs[i].begin(), [](std::string &word) {
-            return word.data();
-        });
+        // cppcheck-suppress constParameterReference ; spawn's argv is char *, so word is not const
+        const auto to_arg = [](std::string &word) { return word.data(); };
+        std::ranges::transform(words, argvs[i].begin(), to_arg);
     }
     std::string locpath = "LOCPATH=" LOCALE_DIR;
     std::string lc_all = "LC_ALL=en_US.UTF-8";
@@ -65,6 +68,7 @@ void startup(benchmark::State &state)
         for (size_t i = 0; i < commands.size(); ++i) {
             const double ns = run_ns(argvs[i], envp, &actions);
             if (ns < 0) {
+                // NOLINTNEXTLINE(readability-redundant-string-cstr): before 1.8 it takes a char *
                 state.SkipWithError((std::string("cannot run ") + commands[i].label).c_str());
                 break;
             }

@@ -5,11 +5,18 @@
 
 #include "child.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ios>
+#include <iterator>
+#include <ostream>
 #include <random>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -17,7 +24,15 @@ namespace {
 
 // What LOCPATH holds: the fixture locales as built, no locale at all, or a
 // copy of xx_XX whose LC_PAPER is left whole or damaged.
-enum class locales { fixtures, none, copied, empty, truncated, bad_magic, random_bytes };
+enum class locales : std::uint8_t {
+    fixtures,
+    none,
+    copied,
+    empty,
+    truncated,
+    bad_magic,
+    random_bytes
+};
 
 struct hostile_case {
     const char *what;

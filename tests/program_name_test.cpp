@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "program_name.h"
 
-#include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
+#include <errno.h> // NOLINT(modernize-deprecated-headers): the GNU program names are here
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
+
+// GoogleTest before 1.11 has no GTEST_FLAG_SET.
+#ifndef GTEST_FLAG_SET
+#define GTEST_FLAG_SET(name, value) static_cast<void>(::testing::GTEST_FLAG(name) = (value))
+#endif
 
 namespace {
 

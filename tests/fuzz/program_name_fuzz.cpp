@@ -4,10 +4,11 @@
 
 #include "program_name.h"
 
-#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <errno.h> // NOLINT(modernize-deprecated-headers): the GNU program names are here
 #include <memory>
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 void check(bool ok)
 {
     if (!ok)
-        abort();
+        std::abort();
 }
 
 } // namespace
@@ -24,9 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // argv[0] ends at the first NUL; a buffer of exactly its size lets the
     // sanitizer catch any read past the end.
-    const size_t len = strnlen(reinterpret_cast<const char *>(data), size);
+    const void *nul = std::memchr(data, 0, size);
+    const size_t len =
+        nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t *>(nul) - data) : size;
     const std::unique_ptr<char[]> argv0(new char[len + 1]);
-    memcpy(argv0.get(), data, len);
+    std::memcpy(argv0.get(), data, len);
     argv0[len] = '\0';
     const char *s = argv0.get();
 
@@ -39,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     program_invocation_short_name = saved_short;
 
     check(name >= s && name <= s + len);
-    const char *slash = strrchr(s, '/');
+    const char *slash = std::strrchr(s, '/');
     const char *base = slash != nullptr ? slash + 1 : s;
     const bool lt_dropped = name - base == 3;
     check(name == s || name == base || lt_dropped);
     // Anything but the whole string means a .libs directory was dropped.
     if (name != s)
-        check(base - s >= 7 && memcmp(base - 7, "/.libs/", 7) == 0);
+        check(base - s >= 7 && std::memcmp(base - 7, "/.libs/", 7) == 0);
     if (lt_dropped)
-        check(memcmp(base, "lt-", 3) == 0);
+        check(std::memcmp(base, "lt-", 3) == 0);
     check(lt_dropped ? short_name == name : short_name == saved_short);
     return 0;
 }
