@@ -86,12 +86,20 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                              name_case{"a/.libs/LT-x", "LT-x", false},
                              name_case{"a/.libs/lt", "lt", false}));
 
+#ifdef SHEETSIZE_EMULATED
+// qemu-user reports the signal that ends the program it runs.
+#define EMULATOR_TRAILER "(qemu: uncaught target signal 6 \\(Aborted\\) - core dumped\n)?"
+#else
+#define EMULATOR_TRAILER ""
+#endif
+
 TEST(ProgramNameDeathTest, NullArgv0AbortsWithMessage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(init_program_name(nullptr),
                 testing::KilledBySignal(SIGABRT),
-                "^A NULL argv\\[0\\] was passed through an exec system call\\.\n$");
+                "^A NULL argv\\[0\\] was passed through an exec system call\\.\n" EMULATOR_TRAILER
+                "$");
 }
 
 } // namespace
