@@ -1,11 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Checks the .deb's control data and what it holds: the program, its page,
-# a DEP-5 copyright file with the license's text and the changelog in
-# Debian's form, dated at the release.
-# Usage: deb.sh DEB PAGE LICENSE VERSION RELEASE_EPOCH MAINTAINER
+# Checks the .deb's control data and what it holds: the program, which
+# prints the right paper for the C locale and for Letter and Legal locales in
+# its architecture's byte order (under qemu-user where the machine is
+# another), its page, a DEP-5 copyright file with the license's text and the
+# changelog in Debian's form, dated at the release.
+# Usage: deb.sh DEB ARCH LOCALES PAGE LICENSE VERSION RELEASE_EPOCH MAINTAINER
 set -eu
-deb=$1 page=$2 license=$3 version=$4 epoch=$5 maintainer=$6
+deb=$1 arch=$2 locales=$3 page=$4 license=$5 version=$6 epoch=$7 maintainer=$8
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
 need "$deb"
@@ -19,7 +21,7 @@ field() {
 }
 field Package sheetsize
 field Version "$version"
-field Architecture "$(dpkg --print-architecture)"
+field Architecture "$arch"
 field Section utils
 field Maintainer "$maintainer"
 # Computed by dpkg-shlibdeps, so libc6 comes with a minimum version.
@@ -29,6 +31,10 @@ field Description '*paper size*'
 dpkg-deb -x "$deb" "$work/root"
 check_tree "$work/root" "$page" copyright changelog.gz || status=1
 bin=$work/root/usr/bin/sheetsize
+for case in en_US.UTF-8='216 279' ll_LL.UTF-8='216 356'; do
+  line=$(env -i LOCPATH="$locales" LC_ALL="${case%%=*}" "$bin") || fail "the binary failed in ${case%%=*}"
+  [ "$line" = "${case#*=}" ] || fail "in ${case%%=*} the binary printed '$line', not '${case#*=}'"
+done
 readelf -S "$bin" | grep -q '\.symtab' && fail "the binary is not stripped"
 readelf -S "$bin" | grep -q '\.comment' && fail "the binary keeps its .comment section"
 

@@ -1,13 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Two clean clones of the same commit, at different paths and built at
-# different times with SOURCE_DATE_EPOCH unset, give byte-identical release
-# files, stamped with the release date; a SOURCE_DATE_EPOCH that is set is
-# honoured instead.
-# Usage: reproducible.sh SOURCE_DIR TARBALL DEB RPM RELEASE_EPOCH (file names)
+# different times with SOURCE_DATE_EPOCH unset, give the same release files,
+# byte for byte, stamped with the release date; a SOURCE_DATE_EPOCH that is
+# set is honoured instead.
+# Usage: reproducible.sh SOURCE_DIR RELEASE_EPOCH
 set -eu
 . "$(dirname "$0")/common.sh"
-src=$1 tarball=$2 deb=$3 rpm=$4 epoch=$5
+src=$1 epoch=$2
 if ! is_checkout "$src"; then
   echo "$src is no git checkout: nothing to clone"
   exit 77
@@ -22,24 +22,33 @@ a=$work/a/sheetsize b=$work/b/somewhere/much/deeper/sheetsize
 build "$a"
 sleep 1
 build "$b"
-for f in "$tarball" "$deb" "$rpm"; do
+released() { (cd "$1" && ls sheetsize*.tar.gz sheetsize*.deb sheetsize*.rpm); }
+files=$(released "$a/build/package")
+[ "$files" = "$(released "$b/build/package")" ] || die "the two builds made different files"
+for f in $files; do
   cmp -s "$a/build/package/$f" "$b/build/package/$f" ||
     die "$f differs: $(cd "$work" && sha256sum a/sheetsize/build/package/"$f" b/*/*/*/sheetsize/build/package/"$f")"
 done
 
-# Every time stamp in the three files, one per line, in seconds.
-stamps() { # DIR
-  tar -tzv --utc --full-time -f "$1/$tarball" | awk '{ print $4 " " $5 }'
-  dpkg-deb --fsys-tarfile "$1/$deb" | tar -tv --utc --full-time | awk '{ print $4 " " $5 }'
-  rpm -qp --qf '%{BUILDTIME}\n[%{FILEMTIMES}\n]' "$1/$rpm" 2>/dev/null | sed 's/^/@/'
+# Every time stamp in a release file, one per line.
+stamps() { # FILE
+  case $1 in
+    *.tar.gz) tar -tzv --utc --full-time -f "$1" | awk '{ print $4 " " $5 }' ;;
+    *.deb) dpkg-deb --fsys-tarfile "$1" >"$work/fsys.tar" &&
+      tar -tv --utc --full-time -f "$work/fsys.tar" | awk '{ print $4 " " $5 }' ;;
+    *.rpm) rpm -qp --qf '%{BUILDTIME}\n[%{FILEMTIMES}\n]' "$1" 2>/dev/null | sed 's/^/@/' ;;
+  esac
 }
 check_stamps() { # DIR EPOCH
   want_day=$(date -u -d "@$2" '+%Y-%m-%d %H:%M:%S')
-  stamps "$1" | sort -u | while read -r stamp; do
-    case $stamp in
-      @"$2" | "$want_day") ;;
-      *) die "$1: a time stamp of $stamp, not $want_day" ;;
-    esac
+  for f in $files; do
+    stamps "$1/$f" >"$work/stamps" || die "cannot read the time stamps of $1/$f"
+    sort -u "$work/stamps" | while read -r stamp; do
+      case $stamp in
+        @"$2" | "$want_day") ;;
+        *) die "$1/$f: a time stamp of $stamp, not $want_day" ;;
+      esac
+    done
   done
 }
 check_stamps "$a/build/package" "$epoch"
@@ -47,9 +56,6 @@ check_stamps "$a/build/package" "$epoch"
 # The same build with SOURCE_DATE_EPOCH set, a day earlier (rpm only clamps
 # time stamps that lie after it).
 earlier=$((epoch - 86400))
-mkdir "$work/earlier"
-SOURCE_DATE_EPOCH=$earlier cmake --build "$a/build/package" --target source_tarball >/dev/null
-cp "$a/build/package/$tarball" "$work/earlier/"
-SOURCE_DATE_EPOCH=$earlier cpack --config "$a/build/package/CPackConfig.cmake" -B "$work/earlier" >/dev/null
-check_stamps "$work/earlier" "$earlier"
-echo "identical: $tarball $deb $rpm"
+SOURCE_DATE_EPOCH=$earlier cmake --build "$a/build/package" >/dev/null
+check_stamps "$a/build/package" "$earlier"
+echo "identical:" $files

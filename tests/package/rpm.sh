@@ -47,9 +47,10 @@ cmp "$work/files/usr/share/doc/sheetsize/LICENSE" "$license" || status=1
 cmp "$work/files/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
 
 # Debian's rpm warns that it is not the system's package manager: ignore that.
+# The architecture may be another than the machine's, whose binfmt runs it.
 root=$work/root
 rpm --root "$root" --initdb
-rpm --root "$root" -i --nodeps "$rpm" 2>/dev/null
+rpm --root "$root" -i --nodeps --ignorearch "$rpm" 2>/dev/null
 line=$(env -i LC_ALL=C "$root/usr/bin/sheetsize") || fail "the installed binary failed"
 [ "$line" = "210 297" ] || fail "the installed binary printed '$line'"
 rpm --root "$root" -e sheetsize 2>/dev/null

@@ -11,7 +11,7 @@ need "$tarball"
 
 tar -tzf "$tarball" >"$work/members"
 if is_checkout "$src"; then
-  git -C "$src" ls-files | sed "s,^,$prefix/," >"$work/tracked"
+  git -C "$src" ls-tree -r --name-only HEAD | sed "s,^,$prefix/," >"$work/tracked"
   cmp -s "$work/members" "$work/tracked" ||
     die "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
 else
