@@ -10,7 +10,7 @@
 set -eu
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
-tarball=$1 prefix=$2 page=$3 license=$4 changelog=$5
+tarball=$1 prefix=$2 built_page=$3 license=$4 changelog=$5
 need "$tarball"
 
 # The unprivileged user: nobody when this runs as root, else this user.
@@ -50,7 +50,7 @@ for style in "obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE) $debian" "redhat-linu
 
   stage=$work/$build-stage
   DESTDIR=$stage cmake --install "$src/$build" >/dev/null
-  check_tree "$stage" "$page" LICENSE changelog || die "the $build build installs another tree"
+  check_tree "$stage" "$built_page" LICENSE changelog || die "the $build build installs another tree"
   cmp "$stage/usr/share/doc/sheetsize/LICENSE" "$license" || status=1
   cmp "$stage/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
   echo "$build: built, tested as $(id -un) and unprivileged, installed"

@@ -1,12 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The source tarball holds exactly the tracked files under PREFIX/, owned by
-# root, 644 or 755, all with one time stamp; unpacked where there is no git,
-# the README's run command and test command work as written.
-# Usage: tarball.sh TARBALL PREFIX SOURCE_DIR
+# The source tarball holds exactly the committed files under PREFIX/, owned
+# by root, 644 or 755, all with one time stamp; a work tree with a tracked
+# file changed and another gone gives the same tarball; unpacked where there
+# is no git, the README's run command and test command work as written.
+# Usage: tarball.sh TARBALL PREFIX SOURCE_DIR RELEASE_EPOCH
 set -eu
 . "$(dirname "$0")/common.sh"
-tarball=$1 prefix=$2 src=$3
+tarball=$1 prefix=$2 src=$3 epoch=$4
 need "$tarball"
 
 tar -tzf "$tarball" >"$work/members"
@@ -14,6 +15,11 @@ if is_checkout "$src"; then
   git -C "$src" ls-tree -r --name-only HEAD | sed "s,^,$prefix/," >"$work/tracked"
   cmp -s "$work/members" "$work/tracked" ||
     die "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
+  git clone -q "$src" "$work/dirty"
+  echo "an edit that is not committed" >>"$work/dirty/README.md"
+  rm "$work/dirty/LICENSE"
+  sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/dirty.tar.gz" "$prefix" "$epoch"
+  cmp -s "$work/dirty.tar.gz" "$tarball" || die "a work tree with changes gives another tarball"
 else
   echo "$src is no git checkout: the members are not compared with git's list"
 fi
