@@ -65,3 +65,9 @@ function(sheetsize_architecture arch)
   set(sheetsize_cflags ${sheetsize_hardening_all} ${extra} PARENT_SCOPE)
   set(sheetsize_ldflags ${sheetsize_hardening_link} PARENT_SCOPE)
 endfunction()
+
+# cmake -P cmake/architectures.cmake prints the names, for scripts.
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  string(REPLACE ";" " " names "${sheetsize_architecture_names}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${names}")
+endif()
