@@ -36,7 +36,8 @@ done <<EXAMPLES
 $examples
 EXAMPLES
 
-for required in '[LC_ALL=C sheetsize]' '[LC_ALL=en_US.UTF-8 sheetsize]' '[LC_ALL=C paper_name]'; do
+for required in '[LC_ALL=C sheetsize]' '[LC_ALL=en_US.UTF-8 sheetsize]' '[LC_ALL=C paper_name]' \
+  '[LOCPATH=/nonexistent LC_ALL=en_US.UTF-8 sheetsize]'; do
   case $seen in
     *"$required"*) ;;
     *) echo "no example runs $required" >&2; status=1 ;;

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(paper_case{{"LC_ALL=zz_ZZ.UTF-8"}, c_paper},
                     paper_case{{"LANG=zz_ZZ.UTF-8"}, c_paper},
                     paper_case{{"LC_PAPER=zz_ZZ.UTF-8", "LANG=en_US.UTF-8"}, c_paper},
-                    paper_case{{"LC_PAPER=en_US.UTF-8", "LC_MESSAGES=zz_ZZ.UTF-8"}, c_paper}));
+                    paper_case{{"LC_PAPER=en_US.UTF-8", "LC_MESSAGES=zz_ZZ.UTF-8"}, c_paper},
+                    // Under a non-empty LC_ALL no other variable is looked at.
+                    paper_case{{"LC_ALL=en_US.UTF-8", "LANG=zz_ZZ.UTF-8"}, letter}));
 
 TEST(Arguments, ChangeNothing)
 {
