@@ -3,11 +3,12 @@
 # Two clean clones of the same commit, at different paths and built at
 # different times with SOURCE_DATE_EPOCH unset, give the same release files,
 # byte for byte, stamped with the release date; a SOURCE_DATE_EPOCH that is
-# set is honoured instead.
-# Usage: reproducible.sh SOURCE_DIR RELEASE_EPOCH
+# set is honoured instead. The clones make the packages of ARCHITECTURES,
+# a comma-separated list, as the build under test does.
+# Usage: reproducible.sh SOURCE_DIR RELEASE_EPOCH ARCHITECTURES
 set -eu
 . "$(dirname "$0")/common.sh"
-src=$1 epoch=$2
+src=$1 epoch=$2 architectures=$(echo "$3" | tr , ';')
 if ! is_checkout "$src"; then
   echo "$src is no git checkout: nothing to clone"
   exit 77
@@ -15,7 +16,8 @@ fi
 
 build() { # CLONE: the package workflow, as a new user runs it
   git clone -q "$src" "$1"
-  (cd "$1" && env -u SOURCE_DATE_EPOCH cmake --workflow --preset package) >"$1.log" 2>&1 ||
+  (cd "$1" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="$architectures" &&
+    env -u SOURCE_DATE_EPOCH cmake --workflow --preset package) >"$1.log" 2>&1 ||
     { tail -n 30 "$1.log" >&2; die "the package workflow failed in $1"; }
 }
 a=$work/a/sheetsize b=$work/b/somewhere/much/deeper/sheetsize

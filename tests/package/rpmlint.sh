@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # rpmlint, with the project's configuration, reports nothing about the .rpm.
 # Each filter there must still be needed: with one dropped, rpmlint must
-# report what that filter hides.
+# report what that filter hides, unless its comment says "(needed before
+# VERSION)" and this rpmlint is that version or later.
 # Usage: rpmlint.sh RPM CONFIG
 set -eu
 . "$(dirname "$0")/common.sh"
@@ -18,7 +19,15 @@ if [ -n "$report" ]; then
 fi
 rpmlint -c "$config" "$rpm" | grep -q ' 0 errors, 0 warnings' || { rpmlint -c "$config" "$rpm" >&2; exit 1; }
 
-for filter in $(sed -n 's/^ *"\([a-z-]*\)",$/\1/p' "$config"); do
+version=$(rpmlint --version | grep -o '^[0-9][0-9.]*')
+# Each filter with the version before which it is needed, or 0.
+filters=$(awk '/needed before [0-9]/ { match($0, /needed before [0-9.]*[0-9]/); until = substr($0, RSTART + 14, RLENGTH - 14) }
+  /^ *"[a-z-]*",$/ { gsub(/[ ",]/, ""); print $0 " " (until ? until : 0); until = "" }' "$config")
+echo "$filters" | while read -r filter until; do
+  if [ "$until" != 0 ] && [ "$(printf '%s\n%s\n' "$until" "$version" | sort -V | head -n 1)" = "$until" ]; then
+    echo "rpmlint $version no longer needs $filter"
+    continue
+  fi
   grep -v "^ *\"$filter\",\$" "$config" >"$work/without.toml"
   findings "$work/without.toml" | grep -q ": [EW]: $filter" ||
     { echo "rpmlint no longer reports $filter: drop its filter from $config" >&2; exit 1; }
