@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The source tarball holds exactly the committed files under PREFIX/, owned
 # by root, 644 or 755, all with one time stamp; a work tree with a tracked
-# file changed and another gone gives the same tarball; unpacked where there
-# is no git, the README's run command and test command work as written.
+# file changed and another gone gives the same tarball, and a failure gives
+# none; unpacked where there is no git, the README's run command and test
+# command work as written.
 # Usage: tarball.sh TARBALL PREFIX SOURCE_DIR RELEASE_EPOCH
 set -eu
 . "$(dirname "$0")/common.sh"
@@ -20,6 +21,11 @@ if is_checkout "$src"; then
   rm "$work/dirty/LICENSE"
   sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/dirty.tar.gz" "$prefix" "$epoch"
   cmp -s "$work/dirty.tar.gz" "$tarball" || die "a work tree with changes gives another tarball"
+  # A failing archiver fails the script and leaves no tarball behind.
+  mkdir "$work/no-git"
+  ! sh "$src/packaging/source-tarball.sh" "$work/no-git" "$work/failed.tar.gz" "$prefix" "$epoch" 2>/dev/null ||
+    die "source-tarball.sh succeeded where git archive failed"
+  [ ! -e "$work/failed.tar.gz" ] || die "a failed source-tarball.sh left a tarball"
 else
   echo "$src is no git checkout: the members are not compared with git's list"
 fi
