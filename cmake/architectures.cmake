@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The architectures that Debian releases for. Each row: the Debian name, the
+# The architectures that Debian 12 releases for. Each row: the Debian name, the
 # rpm name where Fedora releases for it too (or -), and the hardening beyond
 # what all get, as Debian 13's dpkg-buildflags gives it with hardening=+all.
 # dpkg-architecture knows the rest (the GNU type, the byte order).
