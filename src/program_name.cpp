@@ -23,7 +23,7 @@ void init_program_name(const char *argv0)
         // lt- prefix; the user knows them by their plain name.
         if (base - argv0 >= 7 && std::strncmp(base - 7, "/.libs/", 7) == 0) {
             name = base;
-            if (strncmp(base, "lt-", 3) == 0) {
+            if (std::strncmp(base, "lt-", 3) == 0) {
                 name = base + 3;
                 program_invocation_short_name = const_cast<char *>(name);
             }
