@@ -5,17 +5,23 @@
 
 #include "child.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ios>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 #include <random>
 #include <regex>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -47,31 +53,50 @@ void PrintTo(const hostile_case &c, std::ostream *os)
     *os << c.what;
 }
 
-// A new, empty directory beside the fixture locales.
-fs::path scratch_dir(const std::string &name)
-{
-    fs::path dir = fs::path(LOCALE_DIR).parent_path() / "hostile" / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+// A folder of the test's own, new for each run and made by mkdtemp in
+// TMPDIR, so that runs by other users or at the same time never meet. It
+// goes when the test ends, unless the test failed: then it stays for a look.
+struct scratch_dir {
+    fs::path path;
+    scratch_dir()
+    {
+        std::string name = (fs::temp_directory_path() / "sheetsize-test.XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr)
+            throw std::runtime_error("mkdtemp " + name + ": " + std::strerror(errno));
+        path = name;
+    }
+    scratch_dir(const scratch_dir &) = delete;
+    scratch_dir &operator=(const scratch_dir &) = delete;
+    ~scratch_dir()
+    {
+        if (testing::Test::HasFailure()) {
+            std::cerr << "scratch kept in " << path.string() << '\n';
+            return;
+        }
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
 
-// A scratch LOCPATH as the case asks for it. The fixture's files are hard
-// links shared between locales, so they are copied, never changed in place.
-std::string scratch_locpath(locales how, unsigned seed)
+// LOCPATH in a new folder under root, as the case asks for it: no locale,
+// or xx_XX with its LC_PAPER left whole or damaged. The other categories
+// are links to the fixture's files, which are shared and never changed.
+std::string scratch_locpath(const fs::path &root, locales how, unsigned seed)
 {
-    const fs::path root = scratch_dir("locpath-" + std::to_string(static_cast<int>(how)) + "-" +
-                                      std::to_string(seed));
-    if (how == locales::none)
-        return "LOCPATH=" + root.string();
-    const fs::path locale = root / "xx_XX.UTF-8";
+    const fs::path dir = root / ("seed-" + std::to_string(seed));
+    const fs::path locale = dir / "xx_XX.UTF-8";
     fs::create_directories(locale);
-    fs::copy(fs::path(LOCALE_DIR) / "xx_XX.UTF-8", locale, fs::copy_options::recursive);
+    if (how == locales::none)
+        return "LOCPATH=" + dir.string();
+    const fs::path fixture = fs::path(LOCALE_DIR) / "xx_XX.UTF-8";
+    for (const auto &entry : fs::directory_iterator(fixture)) {
+        if (entry.path().filename() != "LC_PAPER")
+            fs::create_symlink(entry.path(), locale / entry.path().filename());
+    }
 
-    const fs::path paper = locale / "LC_PAPER";
     std::string bytes;
     {
-        std::ifstream in(paper, std::ios::binary);
+        std::ifstream in(fixture / "LC_PAPER", std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     switch (how) {
@@ -95,9 +120,8 @@ std::string scratch_locpath(locales how, unsigned seed)
         break;
     }
     }
-    fs::remove(paper);
-    std::ofstream(paper, std::ios::binary) << bytes;
-    return "LOCPATH=" + root.string();
+    std::ofstream(locale / "LC_PAPER", std::ios::binary) << bytes;
+    return "LOCPATH=" + dir.string();
 }
 
 class Hostile : public testing::TestWithParam<hostile_case> {};
@@ -105,11 +129,12 @@ class Hostile : public testing::TestWithParam<hostile_case> {};
 TEST_P(Hostile, StillPrintsOneLineOfTwoIntegers)
 {
     const hostile_case &c = GetParam();
+    const scratch_dir scratch;
     for (unsigned seed = 1; seed <= c.tries; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         auto env = c.env;
         if (c.locpath != locales::fixtures)
-            env.push_back(scratch_locpath(c.locpath, seed));
+            env.push_back(scratch_locpath(scratch.path, c.locpath, seed));
 
         const auto r = run_sheetsize({.env = env});
 
