@@ -2,7 +2,8 @@
 # The architectures that Debian 12 releases for. Each row: the Debian name, the
 # rpm name where Fedora releases for it too (or -), and the hardening beyond
 # what all get, as Debian 13's dpkg-buildflags gives it with hardening=+all.
-# dpkg-architecture knows the rest (the GNU type, the byte order).
+# dpkg-architecture knows the rest (the GNU type, the multiarch folder); the
+# compiler knows the byte order.
 set(sheetsize_architectures
   "amd64    x86_64  -fstack-clash-protection -fcf-protection"
   "arm64    aarch64 -fstack-clash-protection -mbranch-protection=standard"
@@ -26,8 +27,7 @@ foreach(row IN LISTS sheetsize_architectures)
 endforeach()
 
 # Sets, for the Debian architecture ARCH: sheetsize_gnu_type,
-# sheetsize_multiarch, sheetsize_byte_order (big or little),
-# sheetsize_rpm_arch (empty where there is none), sheetsize_cflags and
+# sheetsize_multiarch, sheetsize_rpm_arch (empty where there is none), sheetsize_cflags and
 # sheetsize_ldflags (each a list).
 function(sheetsize_architecture arch)
   set(found)
@@ -51,7 +51,7 @@ function(sheetsize_architecture arch)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg-architecture (from dpkg-dev) cannot describe ${arch}")
   endif()
-  foreach(var GNU_TYPE MULTIARCH ARCH_ENDIAN)
+  foreach(var GNU_TYPE MULTIARCH)
     string(REGEX MATCH "DEB_HOST_${var}=([^\n]*)" _ "${answer}")
     set(${var} ${CMAKE_MATCH_1})
   endforeach()
@@ -60,7 +60,6 @@ function(sheetsize_architecture arch)
   endif()
   set(sheetsize_gnu_type ${GNU_TYPE} PARENT_SCOPE)
   set(sheetsize_multiarch ${MULTIARCH} PARENT_SCOPE)
-  set(sheetsize_byte_order ${ARCH_ENDIAN} PARENT_SCOPE)
   set(sheetsize_rpm_arch ${rpm_arch} PARENT_SCOPE)
   set(sheetsize_cflags ${sheetsize_hardening_all} ${extra} PARENT_SCOPE)
   set(sheetsize_ldflags ${sheetsize_hardening_link} PARENT_SCOPE)

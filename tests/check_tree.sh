@@ -2,7 +2,8 @@
 # Sourced by the install and package tests: checks that ROOT holds exactly
 # the binary, the compressed man page and the documents named under
 # usr/share/doc/sheetsize/, that the binary runs, and that the page is the
-# built page, compressed as Debian policy asks.
+# built page, compressed as Debian policy asks. A binary of another machine
+# or C library runs through the command in $run (see oldest_runner).
 # Usage: check_tree ROOT PAGE DOCUMENT...
 check_tree() {
   root=$1 page_source=$2
@@ -16,7 +17,8 @@ check_tree() {
     return 1
   fi
 
-  line=$(env -i LC_ALL=C "$root/usr/bin/sheetsize")
+  # shellcheck disable=SC2086 # run is a command of its own words
+  line=$(env -i LC_ALL=C ${run-} "$root/usr/bin/sheetsize")
   [ "$line" = "210 297" ] || { echo "installed sheetsize printed '$line'" >&2; return 1; }
 
   page=$root/usr/share/man/man1/sheetsize.1.gz

@@ -16,3 +16,19 @@ need() {
 is_checkout() {
   [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$1" && pwd -P)" ]
 }
+# The command that runs BINARY against the C library in SYSROOT, laid out
+# as Debian's libc6-ARCH-cross (usr/GNU_TYPE/lib): that library's own
+# loader, found by the name that BINARY asks for, and no other library.
+# Another architecture's loader runs through the machine's binfmt entries.
+oldest_runner() { # SYSROOT GNU_TYPE BINARY
+  lib=$1/usr/$2/lib
+  interp=$(readelf -lW "$3" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
+  loader=$(ls "$1/usr/$2"/lib*/"${interp##*/}" 2>/dev/null | head -n 1)
+  [ -n "$interp" ] && [ -n "$loader" ] || die "$1 has no loader ${interp:-(none named)} for $3"
+  echo "$loader --library-path $lib"
+}
+# The newest C library symbol version that a release binary may need: that
+# of glibc 2.17, the oldest in support (RHEL 7), and arm64's first.
+ceiling=2.17
+# Whether version A is at most version B.
+at_most() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -n 1)" = "$2" ]; }

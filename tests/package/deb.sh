@@ -1,13 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Checks the .deb's control data and what it holds: the program, which
-# prints the right paper for the C locale and for Letter and Legal locales in
-# its architecture's byte order (under qemu-user where the machine is
-# another), its page, a DEP-5 copyright file with the license's text and the
-# changelog in Debian's form, dated at the release.
-# Usage: deb.sh DEB ARCH LOCALES PAGE LICENSE VERSION RELEASE_EPOCH MAINTAINER
+# Checks the .deb's control data and what it holds: the program, which needs
+# the C library alone, no symbol version of it above the ceiling, and runs
+# against Debian 11's C library for its architecture; its page; a DEP-5
+# copyright file whose text is LICENSE's; and the changelog in Debian's
+# form, dated at the release.
+# Usage: deb.sh DEB ARCH GNU_TYPE SYSROOT PAGE LICENSE VERSION RELEASE_EPOCH MAINTAINER
 set -eu
-deb=$1 arch=$2 locales=$3 page=$4 license=$5 version=$6 epoch=$7 maintainer=$8
+deb=$1 arch=$2 gnu_type=$3 sysroot=$4 page=$5 license=$6 version=$7 epoch=$8 maintainer=$9
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
 need "$deb"
@@ -24,29 +24,36 @@ field Version "$version"
 field Architecture "$arch"
 field Section utils
 field Maintainer "$maintainer"
-# Computed by dpkg-shlibdeps, so libc6 comes with a minimum version.
-field Depends 'libc6 (>= [0-9]*)'
 field Description '*paper size*'
+# Computed by dpkg-shlibdeps: libc6 alone, with a minimum version.
+depends=$(dpkg-deb -f "$deb" Depends)
+minimum=$(echo "$depends" | sed -n 's/^libc6 (>= \([0-9][0-9.]*\))$/\1/p')
+[ -n "$minimum" ] || fail "Depends: \"$depends\", not libc6 (>= VERSION) alone"
+[ -z "$minimum" ] || at_most "$minimum" "$ceiling" || fail "Depends: \"$depends\" asks for more than glibc $ceiling"
 
 dpkg-deb -x "$deb" "$work/root"
-check_tree "$work/root" "$page" copyright changelog.gz || status=1
 bin=$work/root/usr/bin/sheetsize
-for case in en_US.UTF-8='216 279' ll_LL.UTF-8='216 356'; do
-  line=$(env -i LOCPATH="$locales" LC_ALL="${case%%=*}" "$bin") || fail "the binary failed in ${case%%=*}"
-  [ "$line" = "${case#*=}" ] || fail "in ${case%%=*} the binary printed '$line', not '${case#*=}'"
-done
+needed=$(readelf -dW "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+[ "$needed" = libc.so.6 ] || fail "the binary needs $(echo $needed), not libc.so.6 alone"
+newest=$(readelf -VW "$bin" | sed -n 's/.*Name: GLIBC_\([0-9.]*\) .*/\1/p' | sort -V | tail -n 1)
+[ -n "$newest" ] || fail "the binary needs no GLIBC symbol version: readelf cannot read it"
+[ -z "$newest" ] || at_most "$newest" "$ceiling" || fail "the binary needs GLIBC_$newest, above GLIBC_$ceiling"
+echo "needs libc.so.6 alone, at most GLIBC_$newest; Depends: $depends"
+run=$(oldest_runner "$sysroot" "$gnu_type" "$bin") || exit 1
+check_tree "$work/root" "$page" copyright changelog.gz || status=1
 readelf -S "$bin" | grep -q '\.symtab' && fail "the binary is not stripped"
 readelf -S "$bin" | grep -q '\.comment' && fail "the binary keeps its .comment section"
 
+# DEP-5: the license's own text, each line indented by one blank and blank
+# lines as " .". Undone, it must give LICENSE's text again.
 doc=$work/root/usr/share/doc/sheetsize
-# The license's own text, each line indented, blank lines as " .".
-sed -n '/^Copyright (c)/,$p' "$license" | tail -n +3 | sed -e 's/^$/./' -e 's/^/ /' >"$work/license"
-{
-  printf 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n'
-  printf 'Upstream-Name: sheetsize\n\nFiles: *\n'
-  printf 'Copyright: %s\nLicense: MIT\n' "$(sed -n 's/^Copyright (c) //p' "$license")"
-  cat "$work/license"
-} | cmp -s - "$doc/copyright" || fail "copyright is not the DEP-5 form of $license: $(diff - "$doc/copyright")"
+head -n 6 "$doc/copyright" >"$work/head"
+printf '%s\n' 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  'Upstream-Name: sheetsize' '' 'Files: *' "Copyright: $(sed -n 's/^Copyright (c) //p' "$license")" 'License: MIT' |
+  cmp -s - "$work/head" || fail "copyright's header is not DEP-5's for $license: $(cat "$work/head")"
+tail -n +7 "$doc/copyright" | sed -e 's/^ //' -e 's/^\.$//' >"$work/license-text"
+sed '1,/^Copyright (c)/d' "$license" | sed '1{/^$/d}' | cmp -s - "$work/license-text" ||
+  fail "copyright's license text is not LICENSE's: $(sed '1,/^Copyright (c)/d' "$license" | sed '1{/^$/d}' | diff - "$work/license-text")"
 
 check_gzip_n "$doc/changelog.gz" || status=1
 gzip -dc "$doc/changelog.gz" >"$work/changelog"

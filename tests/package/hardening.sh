@@ -2,16 +2,21 @@
 # SPDX-License-Identifier: MIT
 # The binary in the .deb and in the .rpm, where ARCH has one, is one and the
 # same, and hardening-check finds it built as PIE, with fortified functions,
-# read-only relocations and immediate binding, and with branch protection
-# where it was built with -mbranch-protection and hardening-check knows it.
-# Not asked for: the stack protector, which guards only functions with
-# arrays on their stack, of which there are none; and control-flow marking
-# (-fcf-protection), which every object linked in must carry, and the C
-# library's start files do not.
-# Usage: hardening.sh ARCH CFLAGS DEB [RPM]
+# read-only relocations and immediate binding.
+# Not asked of hardening-check, and why:
+# - the stack protector guards only functions with arrays on their stack,
+#   of which there are none;
+# - control-flow marking (-fcf-protection on amd64, the BTI and PAC of
+#   -mbranch-protection on arm64) is kept in the binary's properties only
+#   when every object linked in has it, and the start files of Debian 11's
+#   C library, which the release builds against, do not. On arm64 the
+#   program's own code is checked for those instructions instead;
+# - glibc 2.31's headers ignore -D_TIME_BITS=64, which came with 2.34; the
+#   binary must then call no function that takes or gives a time.
+# Usage: hardening.sh ARCH GNU_TYPE CFLAGS DEB [RPM]
 set -eu
 . "$(dirname "$0")/common.sh"
-arch=$1 cflags=$2 deb=$3 rpm=${4-}
+arch=$1 gnu_type=$2 cflags=$3 deb=$4 rpm=${5-}
 need "$deb" $rpm
 
 dpkg-deb -x "$deb" "$work/deb"
@@ -23,19 +28,35 @@ if [ -n "$rpm" ]; then
 fi
 
 skip="--nostackprotector --nocfprotection"
-features='Position Independent Executable|Fortify Source functions|Read-only relocations|Immediate binding'
 # Older hardening-check has no branch protection check, and refuses its option.
 if hardening-check --help 2>&1 | grep -q nobranchprotection; then
-  case " $cflags " in
-    *" -mbranch-protection="*) features="$features|Branch Protection" ;;
-    *) skip="$skip --nobranchprotection" ;;
-  esac
+  skip="$skip --nobranchprotection"
 fi
 # shellcheck disable=SC2086 # skip is a list of options
 report=$(hardening-check $skip "$bin") || die "hardening-check fails on the $arch binary:
 $report"
 echo "$report"
 IFS='|'
-for feature in $features; do
+for feature in 'Position Independent Executable' 'Fortify Source functions' 'Read-only relocations' 'Immediate binding'; do
   printf '%s\n' "$report" | grep -q "^ $feature: yes" || die "hardening-check does not find $feature"
 done
+unset IFS
+
+case " $cflags " in
+  *" -mbranch-protection=standard "*)
+    "$gnu_type-objdump" -d "$bin" >"$work/code"
+    for insn in paciasp autiasp 'bti	c'; do
+      grep -q "	$insn" "$work/code" || die "the $arch code has no $insn: -mbranch-protection is lost"
+    done
+    properties=$(readelf -nW "$bin" | sed -n 's/.*AArch64 feature: //p')
+    echo "Branch protection: PAC and BTI instructions in the code; in the properties: ${properties:-none, as the start files have none}"
+    ;;
+esac
+case " $cflags " in
+  *" -D_TIME_BITS=64 "*)
+    readelf --dyn-syms -W "$bin" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' >"$work/imports"
+    ! grep -E 'time|clock|stat|utime|timer|alarm|sleep|select|poll' "$work/imports" ||
+      die "the $arch binary calls a time function, and glibc 2.31 has no 64-bit time for it"
+    echo "64-bit time: ignored by glibc 2.31's headers, and no time function is called: $(echo $(cat "$work/imports"))"
+    ;;
+esac

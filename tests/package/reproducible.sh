@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Two clean clones of the same commit, at different paths and built at
-# different times with SOURCE_DATE_EPOCH unset, give the same release files,
-# byte for byte, stamped with the release date; a SOURCE_DATE_EPOCH that is
-# set is honoured instead. The clones make the packages of ARCHITECTURES,
+# different times with SOURCE_DATE_EPOCH unset, give the same release files
+# and SHA256SUMS, byte for byte, stamped with the release date; a
+# SOURCE_DATE_EPOCH that is set is honoured instead. The clones make the packages of ARCHITECTURES,
 # a comma-separated list, as the build under test does.
 # Usage: reproducible.sh SOURCE_DIR RELEASE_EPOCH ARCHITECTURES
 set -eu
@@ -24,7 +24,7 @@ a=$work/a/sheetsize b=$work/b/somewhere/much/deeper/sheetsize
 build "$a"
 sleep 1
 build "$b"
-released() { (cd "$1" && ls sheetsize*.tar.gz sheetsize*.deb sheetsize*.rpm); }
+released() { (cd "$1" && ls sheetsize*.tar.gz sheetsize*.deb sheetsize*.rpm SHA256SUMS 2>/dev/null); }
 files=$(released "$a/build/package")
 [ "$files" = "$(released "$b/build/package")" ] || die "the two builds made different files"
 for f in $files; do

@@ -1,34 +1,43 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Checks the .rpm's header and files, then installs it into a scratch root,
-# runs it from there and removes it again.
-# Usage: rpm.sh RPM DEB PAGE LICENSE CHANGELOG VERSION PACKAGER
+# Checks the .rpm's header against the sources it comes from, and its
+# files; then installs it into a scratch root, runs it from there against
+# Debian 11's C library for its architecture, and removes it again.
+# Usage: rpm.sh RPM GNU_TYPE SYSROOT SOURCE_DIR PAGE VERSION PACKAGER
 set -eu
-rpm=$1 deb=$2 page=$3 license=$4 changelog=$5 version=$6 packager=$7
+rpm=$1 gnu_type=$2 sysroot=$3 src=$4 page=$5 version=$6 packager=$7
+license=$src/LICENSE changelog=$src/packaging/changelog
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
-need "$rpm" "$deb"
+need "$rpm"
 
 tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 
 [ "$(tag NAME)-$(tag VERSION)-$(tag RELEASE)" = "sheetsize-$version-1" ] || fail "not sheetsize-$version-1"
 [ "$(tag LICENSE)" = MIT ] || fail "License: $(tag LICENSE)"
 [ "$(tag PACKAGER)" = "$packager" ] || fail "Packager: $(tag PACKAGER)"
-case $(tag SUMMARY) in
-  [A-Z]*paper\ size*) ;;
-  *) fail "Summary: $(tag SUMMARY)" ;;
-esac
+# The summary is project()'s DESCRIPTION with a capital, the description
+# the text between [[ and ]] in packages.cmake.
+summary=$(sed -n 's/^ *DESCRIPTION "\(.*\)"$/\1/p' "$src/CMakeLists.txt")
+[ "$(tag SUMMARY)" = "$(echo "$summary" | sed 's/^./\U&/')" ] || fail "Summary: $(tag SUMMARY), not from \"$summary\""
+description=$(sed -n '/^set(CPACK_PACKAGE_DESCRIPTION \[\[$/,/\]\])$/p' "$src/packaging/packages.cmake" | sed -e '1d' -e '$s/]])$//')
+[ -n "$description" ] || fail "no description between [[ and ]] in packages.cmake"
+[ "$(tag DESCRIPTION)" = "$description" ] || fail "the description is not packages.cmake's: $(tag DESCRIPTION)"
 tag DESCRIPTION | awk 'length > 80 { bad = 1 } END { exit bad }' || fail "description lines over 80 characters"
-# The .deb's long description: its Description field less the synopsis line
-# and the one-blank indent.
-[ "$(tag DESCRIPTION)" = "$(dpkg-deb -f "$deb" Description | tail -n +2 | sed 's/^ //')" ] ||
-  fail "the description is not the .deb's: $(tag DESCRIPTION)"
+# gzip or xz, which rpm 4.11 (RHEL 7) and 4.14 (RHEL 8) read.
+case $(tag PAYLOADCOMPRESSOR) in
+  gzip | xz) ;;
+  *) fail "the payload is compressed with $(tag PAYLOADCOMPRESSOR), which older rpm cannot read" ;;
+esac
 
 # Requirements come from rpm's generator: the C library's sonames and symbol
 # versions, and rpm's own features, nothing else.
 rpm -qpR "$rpm" | grep -v -e '^libc\.so\.6' -e '^rpmlib(' -e '^rtld(GNU_HASH)$' >"$work/other" &&
   fail "requires more than the C library: $(cat "$work/other")"
-rpm -qpR "$rpm" | grep -q '^libc\.so\.6(GLIBC_2\.[0-9.]*)(64bit)$' || fail "no computed libc requirement"
+rpm -qpR "$rpm" | sed -n 's/^libc\.so\.6(GLIBC_\([0-9.]*\))(64bit)$/\1/p' >"$work/versions"
+[ -s "$work/versions" ] || fail "no computed libc requirement"
+newest=$(sort -V "$work/versions" | tail -n 1)
+[ -z "$newest" ] || at_most "$newest" "$ceiling" || fail "requires GLIBC_$newest, above GLIBC_$ceiling"
 
 # Owns its files and its one folder, no folder of the system's.
 rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$rpm" | sed -n 's/^d[^ ]* //p' >"$work/dirs"
@@ -42,6 +51,7 @@ rpm -qp --changelog "$rpm" | head -n 1 | grep -q "^\* [A-Z][a-z][a-z] [A-Z][a-z]
 
 mkdir "$work/files"
 (cd "$work/files" && rpm2cpio "$rpm" | cpio -idm --quiet)
+run=$(oldest_runner "$sysroot" "$gnu_type" "$work/files/usr/bin/sheetsize") || exit 1
 check_tree "$work/files" "$page" LICENSE changelog || status=1
 cmp "$work/files/usr/share/doc/sheetsize/LICENSE" "$license" || status=1
 cmp "$work/files/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
@@ -51,7 +61,9 @@ cmp "$work/files/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
 root=$work/root
 rpm --root "$root" --initdb
 rpm --root "$root" -i --nodeps --ignorearch "$rpm" 2>/dev/null
-line=$(env -i LC_ALL=C "$root/usr/bin/sheetsize") || fail "the installed binary failed"
+run=$(oldest_runner "$sysroot" "$gnu_type" "$root/usr/bin/sheetsize") || exit 1
+# shellcheck disable=SC2086 # run is a command of its own words
+line=$(env -i LC_ALL=C $run "$root/usr/bin/sheetsize") || fail "the installed binary failed"
 [ "$line" = "210 297" ] || fail "the installed binary printed '$line'"
 rpm --root "$root" -e sheetsize 2>/dev/null
 [ ! -e "$root/usr/bin/sheetsize" ] && [ ! -e "$root/usr/share/doc/sheetsize" ] ||

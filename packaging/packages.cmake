@@ -1,0 +1,104 @@
+# SPDX-License-Identifier: MIT
+# One architecture's .deb and .rpm, made by cpack from this build: the
+# release configures a build like this for each architecture.
+if(NOT SHEETSIZE_ARCH)
+  message(FATAL_ERROR "SHEETSIZE_PACKAGE_BUILD needs the toolchain file cmake/cross.cmake")
+endif()
+set(SHEETSIZE_LIBC6_PACKAGE "" CACHE PATH
+  "libc6:ARCH unpacked with its control files (dpkg-deb -R), whose symbols give the .deb's Depends")
+if(NOT EXISTS "${SHEETSIZE_LIBC6_PACKAGE}/DEBIAN/symbols")
+  message(FATAL_ERROR "SHEETSIZE_LIBC6_PACKAGE: no DEBIAN/symbols in \"${SHEETSIZE_LIBC6_PACKAGE}\"")
+endif()
+# The release checks compile their locales in the byte order that the
+# compiler reports for this architecture.
+file(WRITE ${PROJECT_BINARY_DIR}/byte-order "${SHEETSIZE_BYTE_ORDER}\n")
+
+# Strip as Debian's own tools do: the compiler's start files leave a
+# .comment section that a plain strip keeps.
+install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/sheetsize\"
+  COMMAND_ERROR_IS_FATAL ANY)"
+  COMPONENT program)
+
+# Debian's documents: a machine-readable copyright file made from LICENSE, and
+# the changelog in Debian's form. Left out of plain installations.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" _ "${license}")
+set(copyright_holder "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" license_text "${license}")
+string(REGEX REPLACE "\n$" "" license_text "${license_text}")
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
+string(REGEX REPLACE "\n" "\n " license_text "${license_text}")
+set(debian_doc ${CMAKE_CURRENT_BINARY_DIR}/debian)
+configure_file(copyright.in ${debian_doc}/copyright @ONLY)
+execute_process(
+  COMMAND sh ${sheetsize_changelog_tool} debian ${sheetsize_changelog} ${SHEETSIZE_MAINTAINER}
+  OUTPUT_FILE ${debian_doc}/changelog
+  COMMAND_ERROR_IS_FATAL ANY)
+add_gzipped(debian_changelog ${debian_doc}/changelog)
+install(FILES ${debian_doc}/copyright ${debian_doc}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+
+set(CPACK_PACKAGE_VENDOR "The sheetsize authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# In mm: rpmlint spells by an American dictionary, which lacks "millimetres".
+# tests/package/rpm.sh reads this text, from the line with [[ to ]].
+set(CPACK_PACKAGE_DESCRIPTION [[
+sheetsize prints the paper size that the current locale prefers, in mm, as
+one line: the width, a blank, the height. Scripts, print set-ups and
+document tool chains use it to pick a default paper.]])
+set(CPACK_GENERATOR DEB)
+if(SHEETSIZE_RPM_ARCH)
+  list(APPEND CPACK_GENERATOR RPM)
+endif()
+# One package from the components; which ones each generator takes is
+# decided in cpack_options.cmake.
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_RPM_COMPONENT_INSTALL ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cpack_options.cmake)
+set(CPACK_SHEETSIZE_RELEASE_EPOCH ${sheetsize_release_epoch})
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SHEETSIZE_ARCH})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SHEETSIZE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# dpkg-shlibdeps computes Depends at cpack time (cpack_options.cmake), from
+# the libc6 package's symbols rather than from what this machine installed.
+set(CPACK_SHEETSIZE_BINARY ${PROJECT_BINARY_DIR}/sheetsize)
+set(CPACK_SHEETSIZE_LIBC6 ${SHEETSIZE_LIBC6_PACKAGE})
+set(CPACK_SHEETSIZE_SHLIBDEPS ${CMAKE_CURRENT_SOURCE_DIR}/shlibdeps.sh)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# rpm computes the requirements itself; the changelog is made from ours; the
+# license and changelog are marked as what they are; system folders stay the
+# system's, and so is /usr/lib/.build-id. The build time and host are fixed,
+# so that builds compare equal.
+execute_process(
+  COMMAND sh ${sheetsize_changelog_tool} rpm ${sheetsize_changelog} ${SHEETSIZE_MAINTAINER} 1
+  OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog
+  COMMAND_ERROR_IS_FATAL ANY)
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
+string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
+string(TOUPPER "${first}" first)
+set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SHEETSIZE_RPM_ARCH})
+set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Publishing")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_RPM_PACKAGE_AUTOREQPROV yes)
+set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)
+set(CPACK_RPM_USER_FILELIST "%doc /usr/${CMAKE_INSTALL_DOCDIR}/changelog"
+  "%license /usr/${CMAKE_INSTALL_DOCDIR}/LICENSE")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+  /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1)
+set(CPACK_RPM_SPEC_MORE_DEFINE [[
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible
+%define _build_id_links none]])
+string(APPEND CPACK_RPM_SPEC_MORE_DEFINE "\n%define packager ${SHEETSIZE_MAINTAINER}")
+include(CPack)

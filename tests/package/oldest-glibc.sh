@@ -1,0 +1,73 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Each architecture's packaged binary runs against Debian 11's C library for
+# that architecture (glibc 2.31, from its cross packages), in a fresh Debian
+# 11 root (.ci/debian-root), under qemu-user where the machine is another.
+# It prints A4 in the C locale, and Letter and Legal in locales compiled by
+# Debian 11's own localedef in the byte order that the architecture's
+# compiler reported. The C library that was loaded is printed.
+# Usage: oldest-glibc.sh SOURCE_DIR OUT ARCH:GNU_TYPE...
+#   OUT holds what the package workflow left: sheetsize_*_ARCH.deb, and in
+#   ARCH/byte-order the byte order of that architecture's build.
+set -eu
+if [ "${1-}" = --inside ]; then
+  here=/files/check
+  fail() { echo "$*" >&2; status=1; }
+  status=0
+  pkgs="cmake locales"
+  while read -r arch gnu_type order interp; do
+    pkgs="$pkgs libc6-$arch-cross"
+  done <"$here/manifest"
+  apt-get update -qq
+  # shellcheck disable=SC2086 # a list of package names
+  apt-get install -y -qq --no-install-recommends $pkgs >/tmp/apt.log 2>&1 || { cat /tmp/apt.log >&2; exit 1; }
+  for order in $(cut -d ' ' -f 3 "$here/manifest" | sort -u); do
+    compile_locale() { # NAME ARGS...
+      name=$1
+      shift
+      cmake -DLOCALEDEF=/usr/bin/localedef -DBYTE_ORDER="$order" -DOUTPUT="/tmp/locales-$order/$name" "$@" \
+        -P "$here/make_locale.cmake" >/dev/null
+    }
+    compile_locale en_US.UTF-8 -DPAPER_FROM=en_US
+    compile_locale ll_LL.UTF-8 -DHEIGHT=356 -DWIDTH=216
+  done
+  while read -r arch gnu_type order interp; do
+    lib=/usr/$gnu_type/lib
+    loader=$(ls /usr/"$gnu_type"/lib*/"$interp" | head -n 1)
+    bin=$here/sheetsize-$arch
+    loaded=$("$loader" --library-path "$lib" --list "$bin" | sed -n 's/^[[:space:]]*libc\.so\.6 => \([^ ]*\) .*/\1/p')
+    version=$("$loader" --library-path "$lib" "$loaded" | head -n 1)
+    line="$arch: $loaded, $version:"
+    for case in C=210_297 en_US.UTF-8=216_279 ll_LL.UTF-8=216_356; do
+      want=$(echo "${case#*=}" | tr _ ' ')
+      got=$(env -i LOCPATH="/tmp/locales-$order" LC_ALL="${case%=*}" "$loader" --library-path "$lib" "$bin") ||
+        fail "$arch: the binary failed in ${case%=*}"
+      [ "$got" = "$want" ] || fail "$arch: in ${case%=*} the binary printed '$got', not '$want'"
+      line="$line ${case%=*} $got;"
+    done
+    case $version in
+      *"release version 2.31."*) ;;
+      *) fail "$arch: the C library loaded is not glibc 2.31: $version" ;;
+    esac
+    echo "$line"
+  done <"$here/manifest"
+  exit $status
+fi
+
+. "$(dirname "$0")/common.sh"
+src=$1 out=$2
+shift 2
+[ "$(id -u)" = 0 ] || die "needs root, to make a Debian root with mmdebstrap"
+check=$work/check
+mkdir "$check"
+cp "$0" "$src/tests/locales/make_locale.cmake" "$src/tests/locales/fixture.in" "$check/"
+for pair; do
+  arch=${pair%%:*} gnu_type=${pair#*:}
+  deb=$(ls "$out"/sheetsize_*_"$arch".deb 2>/dev/null | head -n 1)
+  need "$deb" "$out/$arch/byte-order"
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/sheetsize >"$check/sheetsize-$arch"
+  chmod 755 "$check/sheetsize-$arch"
+  interp=$(readelf -lW "$check/sheetsize-$arch" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
+  echo "$arch $gnu_type $(cat "$out/$arch/byte-order") ${interp##*/}" >>"$check/manifest"
+done
+"$src/.ci/debian-root" --copy "$check" bullseye sh /files/check/oldest-glibc.sh --inside
