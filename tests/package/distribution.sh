@@ -1,17 +1,40 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The release tarball, built the way Debian's debhelper and Fedora's %cmake
-# build it: unpacked, the build tree inside the source tree, build type None
-# or RelWithDebInfo, the distribution's compiler flags (dpkg-buildflags) in
-# the environment, /usr as the prefix. Each builds as an unprivileged user,
-# passes the whole suite as that user and again as root, and installs with
-# DESTDIR the tree of a plain installation.
-# Usage: distribution.sh TARBALL PREFIX PAGE LICENSE CHANGELOG
+# The release tarball, built the way a distribution builds it: unpacked,
+# the build tree inside the source tree, the distribution's build type,
+# compiler flags (dpkg-buildflags) in the environment and options, /usr as
+# the prefix, as an unprivileged user; then installed with DESTDIR, which
+# must give the tree of a plain installation. CASE is one of:
+#   debian        debhelper's cmake build, and the suite as that user and as root;
+#   fedora        Fedora's %cmake, and the suite likewise;
+#   debian-s390x  debhelper's cross build for s390x (big-endian), with its
+#                 own cross options and no toolchain file of the project's,
+#                 and the suite under qemu-user;
+#   debian-arm64-nocheck  debhelper's cross build for arm64 with nocheck, on
+#                 a machine that cannot run arm64 binaries: a user namespace
+#                 with an empty binfmt_misc.
+# A cross case needs the target's libgtest-dev; where this machine cannot
+# install it, the case is skipped (status 77) and says why.
+# Usage: distribution.sh CASE TARBALL PREFIX PAGE LICENSE CHANGELOG
 set -eu
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
-tarball=$1 prefix=$2 built_page=$3 license=$4 changelog=$5
+case=$1 tarball=$2 prefix=$3 built_page=$4 license=$5 changelog=$6
 need "$tarball"
+
+host=${case#debian-}
+host=${host%-nocheck}
+case $case in
+  debian | fedora) host=$(dpkg --print-architecture) ;;
+  debian-*)
+    dpkg-query -W -f '${db:Status-Status}' "libgtest-dev:$host" 2>/dev/null | grep -qx installed || {
+      echo "libgtest-dev:$host is not installed (see bash .ci/run install): $case not built"
+      exit 77
+    }
+    ;;
+  *) die "unknown case $case" ;;
+esac
+gnu_type=$(dpkg-architecture -a"$host" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 
 # The unprivileged user: nobody when this runs as root, else this user.
 if [ "$(id -u)" = 0 ]; then
@@ -22,37 +45,56 @@ else
   user() { "$@"; }
 fi
 
-eval "$(dpkg-buildflags --export=sh)"
+eval "$(DEB_HOST_ARCH=$host dpkg-buildflags --export=sh 2>/dev/null)"
 # CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS; debhelper appends them.
 CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 export CXXFLAGS LDFLAGS
 
+# What debhelper's and Fedora's cmake build systems pass.
 debian="-DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_SYSCONFDIR=/etc -DCMAKE_INSTALL_LOCALSTATEDIR=/var
-  -DCMAKE_INSTALL_RUNSTATEDIR=/run -DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+  -DCMAKE_INSTALL_RUNSTATEDIR=/run -DCMAKE_INSTALL_LIBDIR=lib/$(dpkg-architecture -a"$host" -qDEB_HOST_MULTIARCH 2>/dev/null)
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DFETCHCONTENT_FULLY_DISCONNECTED=ON"
+cross="-DCMAKE_SYSTEM_NAME=Linux -DCMAKE_SYSTEM_PROCESSOR=${gnu_type%%-*}
+  -DCMAKE_C_COMPILER=$gnu_type-gcc -DCMAKE_CXX_COMPILER=$gnu_type-g++
+  -DPKG_CONFIG_EXECUTABLE=/usr/bin/$gnu_type-pkg-config -DPKGCONFIG_EXECUTABLE=/usr/bin/$gnu_type-pkg-config
+  -DQMAKE_EXECUTABLE=/usr/bin/$gnu_type-qmake"
 fedora="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_DO_STRIP=OFF -DSYSCONF_INSTALL_DIR=/etc
   -DLIB_INSTALL_DIR=/usr/lib64 -DLIB_SUFFIX=64 -DBUILD_SHARED_LIBS=ON"
-for style in "obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE) $debian" "redhat-linux-build $fedora"; do
-  set -- $style
-  build=$1
-  shift
-  src=$work/$build-src/$prefix
-  mkdir -p "$work/$build-src" "$work/home"
-  tar -xzf "$tarball" -C "$work/$build-src"
-  [ "$(id -u)" != 0 ] || chown -R nobody:nogroup "$work/$build-src" "$work/home"
-  log=$work/$build.log
-  (cd "$src" && export HOME="$work/home" &&
-    user cmake -S . -B "$build" -G Ninja -DCMAKE_INSTALL_PREFIX=/usr "$@" &&
-    user cmake --build "$build" &&
-    cd "$build" && user ctest --output-on-failure && ctest --output-on-failure) >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; die "the $build build failed"; }
-  grep -q '^100% tests passed' "$log" || die "the $build build ran no tests"
+test=both
+case $case in
+  debian) build=obj-$gnu_type options=$debian ;;
+  fedora) build=redhat-linux-build options=$fedora ;;
+  *-nocheck) build=obj-$gnu_type options="$debian $cross" test=none ;;
+  *) build=obj-$gnu_type options="$debian $cross" ;;
+esac
+# shellcheck disable=SC2086 # one line of words, for sh -c
+options=$(echo $options)
 
-  stage=$work/$build-stage
-  DESTDIR=$stage cmake --install "$src/$build" >/dev/null
-  check_tree "$stage" "$built_page" LICENSE changelog || die "the $build build installs another tree"
-  cmp "$stage/usr/share/doc/sheetsize/LICENSE" "$license" || status=1
-  cmp "$stage/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
-  echo "$build: built, tested as $(id -un) and unprivileged, installed"
-done
+src=$work/src/$prefix
+mkdir -p "$work/src" "$work/home"
+tar -xzf "$tarball" -C "$work/src"
+[ "$(id -u)" != 0 ] || chown -R nobody:nogroup "$work/src" "$work/home"
+log=$work/build.log
+steps="cmake -S . -B $build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr $options && cmake --build $build"
+if [ "$test" = none ]; then
+  # First the proof that no $host binary runs in there: a program that
+  # does nothing, made by the cross compiler, must fail to start.
+  steps="mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
+    echo 'int main(void) { return 0; }' | $gnu_type-gcc -x c -o ../probe - && ! ../probe && $steps"
+  (cd "$src" && export HOME="$work/home" && user unshare --user --map-root-user --mount sh -c "$steps") >"$log" 2>&1 ||
+    { tail -n 40 "$log" >&2; die "the $case build failed"; }
+else
+  # shellcheck disable=SC2086 # options are words of their own
+  (cd "$src" && export HOME="$work/home" && user sh -c "$steps" && cd "$build" && user ctest --output-on-failure &&
+    if [ "$test" = both ]; then ctest --output-on-failure; fi) >"$log" 2>&1 ||
+    { tail -n 40 "$log" >&2; die "the $case build failed"; }
+  grep -q '^100% tests passed' "$log" || die "the $case build ran no tests"
+fi
+
+stage=$work/stage
+DESTDIR=$stage cmake --install "$src/$build" >/dev/null
+check_tree "$stage" "$built_page" LICENSE changelog || die "the $case build installs another tree"
+cmp "$stage/usr/share/doc/sheetsize/LICENSE" "$license" || status=1
+cmp "$stage/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
+echo "$case: built as $(id -un) and unprivileged, $([ "$test" = none ] && echo "no emulator, not tested" || echo tested), installed"
 exit $status
