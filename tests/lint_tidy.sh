@@ -1,0 +1,19 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# clang-tidy on SOURCE with the flags of BUILD_DIR's compile database. It
+# must report nothing, and must have read .clang-tidy: a clang-tidy that
+# cannot parse its configuration says so on standard error, falls back to
+# its defaults and still exits 0, which must not pass.
+# Usage: lint_tidy.sh CLANG_TIDY BUILD_DIR SOURCE
+set -eu
+tidy=$1 build=$2 source=$3
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+status=0
+"$tidy" --quiet -p "$build" "$source" 2>"$err" || status=$?
+if grep -E -e 'Error parsing|\.clang-tidy:[0-9]+:[0-9]+: error|Error reading configuration' "$err" >&2; then
+  echo "clang-tidy cannot read its configuration" >&2
+  exit 1
+fi
+grep -v -E '^[0-9]+ warnings? generated\.$' "$err" >&2 || true
+exit $status
