@@ -4,7 +4,9 @@
 # is sheetsize or a shell function that the page defines, with exactly those
 # variables and the fixture locales, and compares the line the page shows
 # after it with what it prints. The page's paper_name function is also run
-# for the sizes the page does not show.
+# for the sizes the page does not show. The LOCPATH example is left to the
+# release check tests/package/install.sh: it shows only where the system's
+# locale archive holds the locale, and this suite never uses that archive.
 # Usage: man_examples.sh PAGE SHEETSIZE LOCPATH
 set -eu
 page=$1 exe=$2 locpath=$3
@@ -26,6 +28,7 @@ status=0 seen=
 while IFS='|' read -r command shown; do
   name=${command##* }
   assignments=${command%"$name"}
+  case $assignments in LOCPATH=*) continue ;; esac
   actual=$(run "$assignments" "$name")
   if [ "$actual" != "$shown" ]; then
     printf '%s: page shows "%s", prints "%s"\n' "$command" "$shown" "$actual" >&2
@@ -36,8 +39,7 @@ done <<EXAMPLES
 $examples
 EXAMPLES
 
-for required in '[LC_ALL=C sheetsize]' '[LC_ALL=en_US.UTF-8 sheetsize]' '[LC_ALL=C paper_name]' \
-  '[LOCPATH=/nonexistent LC_ALL=en_US.UTF-8 sheetsize]'; do
+for required in '[LC_ALL=C sheetsize]' '[LC_ALL=en_US.UTF-8 sheetsize]' '[LC_ALL=C paper_name]'; do
   case $seen in
     *"$required"*) ;;
     *) echo "no example runs $required" >&2; status=1 ;;
