@@ -12,7 +12,8 @@
 #                 and the suite under qemu-user;
 #   debian-arm64-nocheck  debhelper's cross build for arm64 with nocheck, on
 #                 a machine that cannot run arm64 binaries: a user namespace
-#                 with an empty binfmt_misc.
+#                 with an empty binfmt_misc; where the kernel refuses one, the
+#                 build runs under strace and must start no program it built.
 # A cross case needs the target's libgtest-dev; where this machine cannot
 # install it, the case is skipped (status 77) and says why.
 # Usage: distribution.sh CASE TARBALL PREFIX PAGE LICENSE CHANGELOG
@@ -76,13 +77,24 @@ tar -xzf "$tarball" -C "$work/src"
 [ "$(id -u)" != 0 ] || chown -R nobody:nogroup "$work/src" "$work/home"
 log=$work/build.log
 steps="cmake -S . -B $build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr $options && cmake --build $build"
-if [ "$test" = none ]; then
+if [ "$test" = none ] && user unshare --user --map-root-user --mount true 2>/dev/null; then
   # First the proof that no $host binary runs in there: a program that
   # does nothing, made by the cross compiler, must fail to start.
   steps="mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
     echo 'int main(void) { return 0; }' | $gnu_type-gcc -x c -o ../probe - && ! ../probe && $steps"
   (cd "$src" && export HOME="$work/home" && user unshare --user --map-root-user --mount sh -c "$steps") >"$log" 2>&1 ||
     { tail -n 40 "$log" >&2; die "the $case build failed"; }
+  how="in a user namespace whose binfmt_misc is empty"
+elif [ "$test" = none ]; then
+  # A kernel that refuses the namespace (as in a chroot): the build runs
+  # under strace instead, and must start no program that it built.
+  (cd "$src" && export HOME="$work/home" &&
+    user strace -f -qq -e trace=execve -e signal=none -o "$work/home/execve" sh -c "$steps") >"$log" 2>&1 ||
+    { tail -n 40 "$log" >&2; die "the $case build failed"; }
+  sed -n 's/^[0-9]* *execve("\([^"]*\)".*/\1/p' "$work/home/execve" | sort -u >"$work/started"
+  ! grep -F "$src/$build/" "$work/started" >&2 ||
+    die "the $case build started programs of its own build tree"
+  how="under strace: of the $(wc -l <"$work/started") programs it started, none is of its build tree (the kernel refuses a user namespace here)"
 else
   # shellcheck disable=SC2086 # options are words of their own
   (cd "$src" && export HOME="$work/home" && user sh -c "$steps" && cd "$build" && user ctest --output-on-failure &&
@@ -96,5 +108,5 @@ DESTDIR=$stage cmake --install "$src/$build" >/dev/null
 check_tree "$stage" "$built_page" LICENSE changelog || die "the $case build installs another tree"
 cmp "$stage/usr/share/doc/sheetsize/LICENSE" "$license" || status=1
 cmp "$stage/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
-echo "$case: built as $(id -un) and unprivileged, $([ "$test" = none ] && echo "no emulator, not tested" || echo tested), installed"
+echo "$case: built as $(id -un) and unprivileged, $([ "$test" = none ] && echo "not tested, $how" || echo tested), installed"
 exit $status
