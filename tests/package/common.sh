@@ -2,7 +2,8 @@
 # Sourced by the release checks: a scratch folder that goes at exit; fail,
 # which records a failure and goes on, and die, which ends the check; need,
 # for the files that the package workflow leaves; is_checkout, whether a
-# folder is the top of a git checkout.
+# folder is the top of a git checkout; oldest_runner, which runs a binary
+# against Debian 11's C library; and the ceiling on its symbol versions.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
