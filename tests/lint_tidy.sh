@@ -16,4 +16,9 @@ if grep -E -e 'Error parsing|\.clang-tidy:[0-9]+:[0-9]+: error|Error reading con
   exit 1
 fi
 grep -v -E '^[0-9]+ warnings? generated\.$' "$err" >&2 || true
+# Whatever it says, a clang-tidy that fell back enables only its defaults,
+# the clang-analyzer and clang-diagnostic checks.
+"$tidy" --list-checks -p "$build" "$source" 2>/dev/null | sed -n 's/^    //p' |
+  grep -q -v -e '^clang-analyzer-' -e '^clang-diagnostic-' ||
+  { echo "clang-tidy runs with its defaults, not with .clang-tidy" >&2; exit 1; }
 exit $status

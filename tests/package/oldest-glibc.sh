@@ -10,12 +10,11 @@
 #   OUT holds what the package workflow left: sheetsize_*_ARCH.deb, and in
 #   ARCH/byte-order the byte order of that architecture's build.
 set -eu
+. "$(dirname "$0")/common.sh"
 if [ "${1-}" = --inside ]; then
   here=/files/check
-  fail() { echo "$*" >&2; status=1; }
-  status=0
-  pkgs="cmake locales"
-  while read -r arch gnu_type order interp; do
+  pkgs="cmake locales binutils"
+  while read -r arch gnu_type order; do
     pkgs="$pkgs libc6-$arch-cross"
   done <"$here/manifest"
   apt-get update -qq
@@ -31,16 +30,19 @@ if [ "${1-}" = --inside ]; then
     compile_locale en_US.UTF-8 -DPAPER_FROM=en_US
     compile_locale ll_LL.UTF-8 -DHEIGHT=356 -DWIDTH=216
   done
-  while read -r arch gnu_type order interp; do
-    lib=/usr/$gnu_type/lib
-    loader=$(ls /usr/"$gnu_type"/lib*/"$interp" | head -n 1)
+  while read -r arch gnu_type order; do
     bin=$here/sheetsize-$arch
-    loaded=$("$loader" --library-path "$lib" --list "$bin" | sed -n 's/^[[:space:]]*libc\.so\.6 => \([^ ]*\) .*/\1/p')
-    version=$("$loader" --library-path "$lib" "$loaded" | head -n 1)
+    # The cross packages put the library in / as they would in a sysroot.
+    run=$(oldest_runner "" "$gnu_type" "$bin") || exit 1
+    # shellcheck disable=SC2086 # run is a command of its own words
+    loaded=$($run --list "$bin" | sed -n 's/^[[:space:]]*libc\.so\.6 => \([^ ]*\) .*/\1/p')
+    # shellcheck disable=SC2086
+    version=$($run "$loaded" | head -n 1)
     line="$arch: $loaded, $version:"
     for case in C=210_297 en_US.UTF-8=216_279 ll_LL.UTF-8=216_356; do
       want=$(echo "${case#*=}" | tr _ ' ')
-      got=$(env -i LOCPATH="/tmp/locales-$order" LC_ALL="${case%=*}" "$loader" --library-path "$lib" "$bin") ||
+      # shellcheck disable=SC2086
+      got=$(env -i LOCPATH="/tmp/locales-$order" LC_ALL="${case%=*}" $run "$bin") ||
         fail "$arch: the binary failed in ${case%=*}"
       [ "$got" = "$want" ] || fail "$arch: in ${case%=*} the binary printed '$got', not '$want'"
       line="$line ${case%=*} $got;"
@@ -54,20 +56,18 @@ if [ "${1-}" = --inside ]; then
   exit $status
 fi
 
-. "$(dirname "$0")/common.sh"
 src=$1 out=$2
 shift 2
 [ "$(id -u)" = 0 ] || die "needs root, to make a Debian root with mmdebstrap"
 check=$work/check
 mkdir "$check"
-cp "$0" "$src/tests/locales/make_locale.cmake" "$src/tests/locales/fixture.in" "$check/"
+cp "$0" "$(dirname "$0")/common.sh" "$src/tests/locales/make_locale.cmake" "$src/tests/locales/fixture.in" "$check/"
 for pair; do
   arch=${pair%%:*} gnu_type=${pair#*:}
   deb=$(ls "$out"/sheetsize_*_"$arch".deb 2>/dev/null | head -n 1)
   need "$deb" "$out/$arch/byte-order"
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/sheetsize >"$check/sheetsize-$arch"
   chmod 755 "$check/sheetsize-$arch"
-  interp=$(readelf -lW "$check/sheetsize-$arch" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
-  echo "$arch $gnu_type $(cat "$out/$arch/byte-order") ${interp##*/}" >>"$check/manifest"
+  echo "$arch $gnu_type $(cat "$out/$arch/byte-order")" >>"$check/manifest"
 done
 "$src/.ci/debian-root" --copy "$check" bullseye sh /files/check/oldest-glibc.sh --inside

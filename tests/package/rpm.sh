@@ -61,7 +61,6 @@ cmp "$work/files/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
 root=$work/root
 rpm --root "$root" --initdb
 rpm --root "$root" -i --nodeps --ignorearch "$rpm" 2>/dev/null
-run=$(oldest_runner "$sysroot" "$gnu_type" "$root/usr/bin/sheetsize") || exit 1
 # shellcheck disable=SC2086 # run is a command of its own words
 line=$(env -i LC_ALL=C $run "$root/usr/bin/sheetsize") || fail "the installed binary failed"
 [ "$line" = "210 297" ] || fail "the installed binary printed '$line'"

@@ -24,7 +24,7 @@ version=$(rpmlint --version | grep -o '^[0-9][0-9.]*')
 filters=$(awk '/needed before [0-9]/ { match($0, /needed before [0-9.]*[0-9]/); until = substr($0, RSTART + 14, RLENGTH - 14) }
   /^ *"[a-z-]*",$/ { gsub(/[ ",]/, ""); print $0 " " (until ? until : 0); until = "" }' "$config")
 echo "$filters" | while read -r filter until; do
-  if [ "$until" != 0 ] && [ "$(printf '%s\n%s\n' "$until" "$version" | sort -V | head -n 1)" = "$until" ]; then
+  if [ "$until" != 0 ] && at_most "$until" "$version"; then
     echo "rpmlint $version no longer needs $filter"
     continue
   fi
