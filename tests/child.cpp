@@ -9,6 +9,7 @@
 #include <signal.h> // NOLINT(modernize-deprecated-headers): sigaction and sigset_t are POSIX's
 #include <spawn.h>
 #include <stdexcept>
+#include <stdlib.h> // NOLINT(modernize-deprecated-headers): posix_openpt and ptsname are POSIX's
 #include <string>
 #include <sys/poll.h>
 #include <sys/types.h>
@@ -60,6 +61,24 @@ struct pipe_fds {
         write = -1;
     }
 };
+
+// The slave side of a new pseudo-terminal whose master is already closed:
+// a terminal whose other side has hung up, where every write fails with EIO.
+// Standard output is line-buffered there, so printf itself sees the failure.
+int hung_up_terminal()
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0)
+        fail("posix_openpt");
+    const char *name = (grantpt(master) == 0 && unlockpt(master) == 0) ? ptsname(master) : nullptr;
+    const int slave = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    const int saved = errno;
+    close(master);
+    errno = saved;
+    if (slave < 0)
+        fail("the slave side of a pseudo-terminal");
+    return slave;
+}
 
 // Drains both pipes together, so that neither can fill up and stall the child.
 void drain(int out_fd, int err_fd, std::string &out, std::string &err)
@@ -125,6 +144,7 @@ child_result run_child(const std::string &path, const child_setup &setup)
 {
     pipe_fds out_pipe;
     pipe_fds err_pipe;
+    const int terminal = setup.out == child_stdout::hung_up ? hung_up_terminal() : -1;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -139,6 +159,9 @@ child_result run_child(const std::string &path, const child_setup &setup)
         break;
     case child_stdout::closed:
         posix_spawn_file_actions_addclose(&actions, 1);
+        break;
+    case child_stdout::hung_up:
+        posix_spawn_file_actions_adddup2(&actions, terminal, 1);
         break;
     }
     if (setup.out == child_stdout::broken_pipe)
@@ -169,6 +192,8 @@ child_result run_child(const std::string &path, const child_setup &setup)
     sigaction(SIGPIPE, &saved, nullptr);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
+    if (terminal >= 0)
+        close(terminal);
     if (rc != 0) {
         errno = rc;
         fail("posix_spawn " + path);

@@ -12,6 +12,7 @@ enum class child_stdout : std::uint8_t {
     dev_full,    // every write fails with ENOSPC
     closed,      // descriptor 1 not open at all
     broken_pipe, // a pipe whose reader has already gone
+    hung_up,     // a terminal whose master side has already gone: EIO
 };
 
 struct child_setup {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "program_name.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // GoogleTest before 1.11 has no GTEST_FLAG_SET.
 #ifndef GTEST_FLAG_SET
@@ -86,20 +89,42 @@ INSTANTIATE_TEST_SUITE_P(Cases,
                              name_case{"a/.libs/LT-x", "LT-x", false},
                              name_case{"a/.libs/lt", "lt", false}));
 
+// Standard error must be exactly one of these, compared as whole strings, so
+// that a stray byte after the newline fails: a regular expression would be
+// matched against a C string, which ends at a NUL.
+class stderr_is : public testing::MatcherInterface<const std::string &> {
+public:
+    explicit stderr_is(std::vector<std::string> accepted) : accepted_(std::move(accepted)) {}
+    bool MatchAndExplain(const std::string &err,
+                         testing::MatchResultListener * /*listener*/) const override
+    {
+        return std::ranges::find(accepted_, err) != accepted_.end();
+    }
+    void DescribeTo(std::ostream *os) const override
+    {
+        *os << "is exactly one of " << testing::PrintToString(accepted_);
+    }
+
+private:
+    std::vector<std::string> accepted_;
+};
+
+testing::Matcher<const std::string &> null_argv0_stderr()
+{
+    const std::string message = "A NULL argv[0] was passed through an exec system call.\n";
 #ifdef SHEETSIZE_EMULATED
-// qemu-user reports the signal that ends the program it runs.
-#define EMULATOR_TRAILER "(qemu: uncaught target signal 6 \\(Aborted\\) - core dumped\n)?"
+    // qemu-user reports the signal that ends the program it runs.
+    return testing::MakeMatcher(new stderr_is(
+        {message, message + "qemu: uncaught target signal 6 (Aborted) - core dumped\n"}));
 #else
-#define EMULATOR_TRAILER ""
+    return testing::MakeMatcher(new stderr_is({message}));
 #endif
+}
 
 TEST(ProgramNameDeathTest, NullArgv0AbortsWithMessage)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(init_program_name(nullptr),
-                testing::KilledBySignal(SIGABRT),
-                "^A NULL argv\\[0\\] was passed through an exec system call\\.\n" EMULATOR_TRAILER
-                "$");
+    EXPECT_EXIT(init_program_name(nullptr), testing::KilledBySignal(SIGABRT), null_argv0_stderr());
 }
 
 } // namespace

@@ -93,7 +93,8 @@ struct failure_case {
 
 void PrintTo(const failure_case &c, std::ostream *os)
 {
-    static const char *const outputs[] = {"pipe", "/dev/full", "closed", "broken pipe"};
+    static const char *const outputs[] = {
+        "pipe", "/dev/full", "closed", "broken pipe", "a hung-up terminal"};
     *os << '"' << c.argv0 << "\" to " << outputs[static_cast<int>(c.out)]
         << (c.ignore_sigpipe ? ", SIGPIPE ignored" : "");
 }
@@ -128,6 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  child_stdout::broken_pipe,
                                  true,
                                  "sheetsize: write error: Broken pipe\n",
+                                 "exit 1"},
+                    // Line-buffered: the failure shows in printf, not in fclose.
+                    failure_case{"sheetsize",
+                                 child_stdout::hung_up,
+                                 false,
+                                 "sheetsize: write error: Input/output error\n",
                                  "exit 1"},
                     // At its default, SIGPIPE ends the process before any message.
                     failure_case{
