@@ -29,7 +29,7 @@ while IFS='|' read -r command shown; do
   name=${command##* }
   assignments=${command%"$name"}
   case $assignments in LOCPATH=*) continue ;; esac
-  actual=$(run "$assignments" "$name")
+  actual=$(run "$assignments" "$name") || { echo "$command: failed with status $?" >&2; status=1; }
   if [ "$actual" != "$shown" ]; then
     printf '%s: page shows "%s", prints "%s"\n' "$command" "$shown" "$actual" >&2
     status=1
@@ -48,7 +48,7 @@ done
 
 # Every branch of paper_name: ll_LL has Legal, xx_XX a size with no name.
 for case in C=a4 en_US.UTF-8=letter ll_LL.UTF-8=legal xx_XX.UTF-8=a4; do
-  actual=$(run "LC_ALL=${case%=*}" paper_name)
+  actual=$(run "LC_ALL=${case%=*}" paper_name) || { echo "paper_name in ${case%=*}: failed with status $?" >&2; status=1; }
   if [ "$actual" != "${case#*=}" ]; then
     printf 'paper_name in %s prints "%s", not "%s"\n' "${case%=*}" "$actual" "${case#*=}" >&2
     status=1

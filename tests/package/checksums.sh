@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A whole release (every architecture of the table) has SHA256SUMS beside
 # its files, in sha256sum's form, with one line for each release file there
@@ -6,7 +6,7 @@
 # `sha256sum -c` passes. Any other set of architectures is no release and
 # has no SHA256SUMS.
 # Usage: checksums.sh OUT ARCHITECTURES TABLE_ARCHITECTURES (comma-separated)
-set -eu
+set -eEu
 . "$(dirname "$0")/common.sh"
 out=$1 architectures=$2 table=$3
 cd "$out"

@@ -1,11 +1,24 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the release checks: a scratch folder that goes at exit; fail,
-# which records a failure and goes on, and die, which ends the check; need,
-# for the files that the package workflow leaves; is_checkout, whether a
-# folder is the top of a git checkout; oldest_runner, which runs a binary
-# against Debian 11's C library; and the ceiling on its symbol versions.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Sourced by the release checks, which run under bash: a scratch folder,
+# which goes when the check passes or is skipped (status 77) and otherwise
+# stays, named on the check's last line, as its evidence; any command that
+# fails unguarded names itself before the check ends; fail, which records a
+# failure and goes on, and die, which ends the check; need, for the files
+# that the package workflow leaves; is_checkout, whether a folder is the top
+# of a git checkout; oldest_runner, which runs a binary against Debian 11's
+# C library; and at_most, which compares versions.
+set -eEu
+work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
+finish() {
+  local rc=$?
+  if [ "$rc" = 0 ] || [ "$rc" = 77 ]; then
+    rm -rf "$work"
+  else
+    echo "${0##*/} failed: its evidence is kept in $work" >&2
+  fi
+}
+trap finish EXIT
+trap 'echo "${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND: failed with status $?" >&2' ERR
 status=0
 fail() { echo "$*" >&2; status=1; }
 die() { echo "$*" >&2; exit 1; }

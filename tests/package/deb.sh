@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the .deb's control data and what it holds: the program, which needs
 # the C library alone, no symbol version of it above the ceiling, and runs
@@ -6,7 +6,7 @@
 # copyright file whose text is LICENSE's; and the changelog in Debian's
 # form, dated at the release.
 # Usage: deb.sh DEB ARCH GNU_TYPE SYSROOT PAGE LICENSE VERSION RELEASE_EPOCH MAINTAINER
-set -eu
+set -eEu
 deb=$1 arch=$2 gnu_type=$3 sysroot=$4 page=$5 license=$6 version=$7 epoch=$8 maintainer=$9
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The release tarball, built the way a distribution builds it: unpacked,
 # the build tree inside the source tree, the distribution's build type,
@@ -17,7 +17,7 @@
 # A cross case needs the target's libgtest-dev; where this machine cannot
 # install it, the case is skipped (status 77) and says why.
 # Usage: distribution.sh CASE TARBALL PREFIX PAGE LICENSE CHANGELOG
-set -eu
+set -eEu
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
 case=$1 tarball=$2 prefix=$3 built_page=$4 license=$5 changelog=$6
@@ -46,7 +46,8 @@ else
   user() { "$@"; }
 fi
 
-eval "$(DEB_HOST_ARCH=$host dpkg-buildflags --export=sh 2>/dev/null)"
+flags=$(DEB_HOST_ARCH=$host dpkg-buildflags --export=sh) || die "dpkg-buildflags knows no flags for $host"
+eval "$flags"
 # CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS; debhelper appends them.
 CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 export CXXFLAGS LDFLAGS
@@ -83,14 +84,14 @@ if [ "$test" = none ] && user unshare --user --map-root-user --mount true 2>/dev
   steps="mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
     echo 'int main(void) { return 0; }' | $gnu_type-gcc -x c -o ../probe - && ! ../probe && $steps"
   (cd "$src" && export HOME="$work/home" && user unshare --user --map-root-user --mount sh -c "$steps") >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; die "the $case build failed"; }
+    { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
   how="in a user namespace whose binfmt_misc is empty"
 elif [ "$test" = none ]; then
   # A kernel that refuses the namespace (as in a chroot): the build runs
   # under strace instead, and must start no program that it built.
   (cd "$src" && export HOME="$work/home" &&
     user strace -f -qq -e trace=execve -e signal=none -o "$work/home/execve" sh -c "$steps") >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; die "the $case build failed"; }
+    { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
   sed -n 's/^[0-9]* *execve("\([^"]*\)".*/\1/p' "$work/home/execve" | sort -u >"$work/started"
   ! grep -F "$src/$build/" "$work/started" >&2 ||
     die "the $case build started programs of its own build tree"
@@ -99,7 +100,7 @@ else
   # shellcheck disable=SC2086 # options are words of their own
   (cd "$src" && export HOME="$work/home" && user sh -c "$steps" && cd "$build" && user ctest --output-on-failure &&
     if [ "$test" = both ]; then ctest --output-on-failure; fi) >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; die "the $case build failed"; }
+    { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
   grep -q '^100% tests passed' "$log" || die "the $case build ran no tests"
 fi
 

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The binary in the .deb and in the .rpm, where ARCH has one, is one and the
 # same, and hardening-check finds it built as PIE, with fortified functions,
@@ -14,7 +14,7 @@
 # - glibc 2.31's headers ignore -D_TIME_BITS=64, which came with 2.34; the
 #   binary must then call no function that takes or gives a time.
 # Usage: hardening.sh ARCH GNU_TYPE CFLAGS DEB [RPM]
-set -eu
+set -eEu
 . "$(dirname "$0")/common.sh"
 arch=$1 gnu_type=$2 cflags=$3 deb=$4 rpm=${5-}
 need "$deb" $rpm

@@ -1,24 +1,24 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # lintian, at its most demanding, must report nothing about the .deb, and no
 # override may hide a tag. As root it runs as nobody, since lintian warns
-# about running as root.
+# about running as root; its temporary files go into the check's scratch.
 # Usage: lintian.sh DEB
-set -eu
+set -eEu
 . "$(dirname "$0")/common.sh"
 deb=$1
 need "$deb"
 
 cp "$deb" "$work/"
-mkdir "$work/home"
+mkdir "$work/home" "$work/tmp"
 as_user=
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$work"
-  chown nobody "$work/home"
+  chown nobody "$work/home" "$work/tmp"
   as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
 fi
 # shellcheck disable=SC2086 # as_user is a command of its own words
-report=$(cd "$work" && HOME=$work/home $as_user lintian --pedantic --display-info \
+report=$(cd "$work" && HOME=$work/home TMPDIR=$work/tmp $as_user lintian --pedantic --display-info \
   --display-experimental --show-overrides --tag-display-limit 0 "$(basename "$deb")" 2>&1) || true
 if [ -n "$report" ]; then
   printf 'lintian reports:\n%s\n' "$report" >&2

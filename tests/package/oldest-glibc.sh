@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Each architecture's packaged binary runs against Debian 11's C library for
 # that architecture (glibc 2.31, from its cross packages), in a fresh Debian
@@ -9,9 +9,11 @@
 # Usage: oldest-glibc.sh SOURCE_DIR OUT ARCH:GNU_TYPE...
 #   OUT holds what the package workflow left: sheetsize_*_ARCH.deb, and in
 #   ARCH/byte-order the byte order of that architecture's build.
-set -eu
+set -eEu
 . "$(dirname "$0")/common.sh"
 if [ "${1-}" = --inside ]; then
+  # The root goes with all in it, this scratch too: a failure prints what it needs.
+  trap - EXIT
   here=/files/check
   pkgs="cmake locales binutils"
   while read -r arch gnu_type order; do
@@ -19,7 +21,8 @@ if [ "${1-}" = --inside ]; then
   done <"$here/manifest"
   apt-get update -qq
   # shellcheck disable=SC2086 # a list of package names
-  apt-get install -y -qq --no-install-recommends $pkgs >/tmp/apt.log 2>&1 || { cat /tmp/apt.log >&2; exit 1; }
+  apt-get install -y -qq --no-install-recommends $pkgs >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; die "cannot install $pkgs"; }
   for order in $(cut -d ' ' -f 3 "$here/manifest" | sort -u); do
     compile_locale() { # NAME ARGS...
       name=$1
@@ -36,6 +39,7 @@ if [ "${1-}" = --inside ]; then
     run=$(oldest_runner "" "$gnu_type" "$bin") || exit 1
     # shellcheck disable=SC2086 # run is a command of its own words
     loaded=$($run --list "$bin" | sed -n 's/^[[:space:]]*libc\.so\.6 => \([^ ]*\) .*/\1/p')
+    [ -n "$loaded" ] || die "$arch: $run --list $bin names no libc.so.6: $($run --list "$bin" 2>&1)"
     # shellcheck disable=SC2086
     version=$($run "$loaded" | head -n 1)
     line="$arch: $loaded, $version:"
@@ -70,4 +74,4 @@ for pair; do
   chmod 755 "$check/sheetsize-$arch"
   echo "$arch $gnu_type $(cat "$out/$arch/byte-order")" >>"$check/manifest"
 done
-"$src/.ci/debian-root" --copy "$check" bullseye sh /files/check/oldest-glibc.sh --inside
+"$src/.ci/debian-root" --copy "$check" bullseye bash /files/check/oldest-glibc.sh --inside

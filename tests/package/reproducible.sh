@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Two clean clones of the same commit, at different paths and built at
 # different times with SOURCE_DATE_EPOCH unset, give the same release files
@@ -6,7 +6,7 @@
 # SOURCE_DATE_EPOCH that is set is honoured instead. The clones make the packages of ARCHITECTURES,
 # a comma-separated list, as the build under test does.
 # Usage: reproducible.sh SOURCE_DIR RELEASE_EPOCH ARCHITECTURES
-set -eu
+set -eEu
 . "$(dirname "$0")/common.sh"
 src=$1 epoch=$2 architectures=$(echo "$3" | tr , ';')
 if ! is_checkout "$src"; then
@@ -18,14 +18,18 @@ build() { # CLONE: the package workflow, as a new user runs it
   git clone -q "$src" "$1"
   (cd "$1" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="$architectures" &&
     env -u SOURCE_DATE_EPOCH cmake --workflow --preset package) >"$1.log" 2>&1 ||
-    { tail -n 30 "$1.log" >&2; die "the package workflow failed in $1"; }
+    { tail -n 30 "$1.log" >&2; die "the package workflow failed in $1: its log is $1.log"; }
 }
 a=$work/a/sheetsize b=$work/b/somewhere/much/deeper/sheetsize
 build "$a"
 sleep 1
 build "$b"
-released() { (cd "$1" && ls sheetsize*.tar.gz sheetsize*.deb sheetsize*.rpm SHA256SUMS 2>/dev/null); }
+# The release files there; SHA256SUMS only where the set is the whole table.
+released() { (cd "$1" && for f in sheetsize*.tar.gz sheetsize*.deb sheetsize*.rpm SHA256SUMS; do
+  [ ! -e "$f" ] || echo "$f"
+done); }
 files=$(released "$a/build/package")
+[ -n "$files" ] || die "the package workflow made no release file in $a/build/package"
 [ "$files" = "$(released "$b/build/package")" ] || die "the two builds made different files"
 for f in $files; do
   cmp -s "$a/build/package/$f" "$b/build/package/$f" ||
@@ -58,6 +62,7 @@ check_stamps "$a/build/package" "$epoch"
 # The same build with SOURCE_DATE_EPOCH set, a day earlier (rpm only clamps
 # time stamps that lie after it).
 earlier=$((epoch - 86400))
-SOURCE_DATE_EPOCH=$earlier cmake --build "$a/build/package" >/dev/null
+SOURCE_DATE_EPOCH=$earlier cmake --build "$a/build/package" >"$work/earlier.log" 2>&1 ||
+  { tail -n 30 "$work/earlier.log" >&2; die "the build with SOURCE_DATE_EPOCH=$earlier failed: its log is $work/earlier.log"; }
 check_stamps "$a/build/package" "$earlier"
 echo "identical:" $files

@@ -1,10 +1,10 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the .rpm's header against the sources it comes from, and its
 # files; then installs it into a scratch root, runs it from there against
 # Debian 11's C library for its architecture, and removes it again.
 # Usage: rpm.sh RPM GNU_TYPE SYSROOT SOURCE_DIR PAGE VERSION PACKAGER
-set -eu
+set -eEu
 rpm=$1 gnu_type=$2 sysroot=$3 src=$4 page=$5 version=$6 packager=$7
 license=$src/LICENSE changelog=$src/packaging/changelog
 . "$(dirname "$0")/../check_tree.sh"
@@ -60,11 +60,12 @@ cmp "$work/files/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
 # The architecture may be another than the machine's, whose binfmt runs it.
 root=$work/root
 rpm --root "$root" --initdb
-rpm --root "$root" -i --nodeps --ignorearch "$rpm" 2>/dev/null
+rpm --root "$root" -i --nodeps --ignorearch "$rpm" 2>"$work/install.log" ||
+  die "rpm -i failed: $(cat "$work/install.log")"
 # shellcheck disable=SC2086 # run is a command of its own words
 line=$(env -i LC_ALL=C $run "$root/usr/bin/sheetsize") || fail "the installed binary failed"
 [ "$line" = "210 297" ] || fail "the installed binary printed '$line'"
-rpm --root "$root" -e sheetsize 2>/dev/null
+rpm --root "$root" -e sheetsize 2>"$work/erase.log" || die "rpm -e failed: $(cat "$work/erase.log")"
 [ ! -e "$root/usr/bin/sheetsize" ] && [ ! -e "$root/usr/share/doc/sheetsize" ] ||
   fail "rpm -e left the package's files behind"
 exit $status

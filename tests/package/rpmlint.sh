@@ -1,11 +1,11 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # rpmlint, with the project's configuration, reports nothing about the .rpm.
 # Each filter there must still be needed: with one dropped, rpmlint must
 # report what that filter hides, unless its comment says "(needed before
 # VERSION)" and this rpmlint is that version or later.
 # Usage: rpmlint.sh RPM CONFIG
-set -eu
+set -eEu
 . "$(dirname "$0")/common.sh"
 rpm=$1 config=$2
 need "$rpm"
@@ -19,7 +19,7 @@ if [ -n "$report" ]; then
 fi
 rpmlint -c "$config" "$rpm" | grep -q ' 0 errors, 0 warnings' || { rpmlint -c "$config" "$rpm" >&2; exit 1; }
 
-version=$(rpmlint --version | grep -o '^[0-9][0-9.]*')
+version=$(rpmlint --version | grep -o '^[0-9][0-9.]*') || die "rpmlint --version gives no version: $(rpmlint --version 2>&1)"
 # Each filter with the version before which it is needed, or 0.
 filters=$(awk '/needed before [0-9]/ { match($0, /needed before [0-9.]*[0-9]/); until = substr($0, RSTART + 14, RLENGTH - 14) }
   /^ *"[a-z-]*",$/ { gsub(/[ ",]/, ""); print $0 " " (until ? until : 0); until = "" }' "$config")

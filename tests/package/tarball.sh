@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The source tarball holds exactly the committed files under PREFIX/, owned
 # by root, 644 or 755, all with one time stamp; a work tree with a tracked
@@ -6,7 +6,7 @@
 # none; unpacked where there is no git, the README's run command and test
 # command work as written.
 # Usage: tarball.sh TARBALL PREFIX SOURCE_DIR RELEASE_EPOCH
-set -eu
+set -eEu
 . "$(dirname "$0")/common.sh"
 tarball=$1 prefix=$2 src=$3 epoch=$4
 need "$tarball"
