@@ -1,0 +1,56 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# packaging/debian-mirror.sh on apt sources made here, whose archives are
+# local folders (file: URIs) with a Release file each: Debian's mirror is
+# found behind another vendor's repository that names the same suite, and
+# behind the security archive; the settings win where they are set; with no
+# Debian archive at all it fails and names the setting.
+# Usage: debian_mirror.sh SCRIPT
+set -eu
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+archive() { # NAME SUITE ORIGIN
+  mkdir -p "$work/$1/dists/$2"
+  printf 'Origin: %s\nSuite: %s\n' "$3" "$2" >"$work/$1/dists/$2/Release"
+}
+archive debian bookworm Debian
+archive debian-security bookworm-security Debian
+archive vendor bookworm Vendor
+debian=file://$work/debian vendor=file://$work/vendor security=file://$work/debian-security
+
+# An apt folder named CASE whose sources.list.d holds the files given, as
+# NAME=TEXT, TEXT with \n for its line breaks.
+sources() { # CASE NAME=TEXT...
+  dir=$work/$1/sources.list.d
+  shift
+  mkdir -p "$dir"
+  for f; do printf "${f#*=}\n" >"$dir/${f%%=*}"; done
+}
+deb822="Types: deb\nURIs: $debian\nSuites: bookworm bookworm-updates\nComponents: main\n\nTypes: deb\nURIs: $security\nSuites: bookworm-security\nComponents: main"
+sources vendor-first "docker.list=deb [arch=amd64 signed-by=/k.gpg] $vendor bookworm stable" "debian.sources=$deb822"
+sources security-first "a.list=# deb $vendor bookworm main\ndeb-src $vendor bookworm main\ndeb $security bookworm-security main" "b.list=deb $debian bookworm main"
+sources vendor-only "docker.list=deb $vendor bookworm stable"
+
+expect() { # WHAT EXPECTED COMMAND...
+  what=$1 expected=$2
+  shift 2
+  if actual=$("$@" 2>"$work/err"); then :; else actual="status $?: $(cat "$work/err")"; fi
+  case $actual in
+    $expected) echo "$what: $actual" ;;
+    *) echo "$what: \"$actual\", expected \"$expected\"" >&2; status=1 ;;
+  esac
+}
+expect "another vendor's list first" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR sh "$script" "$work/vendor-first"
+expect "the security archive first" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR sh "$script" "$work/security-first"
+expect "no Debian archive" "status 1: *SHEETSIZE_DEBIAN_MIRROR*" env -u SHEETSIZE_DEBIAN_MIRROR sh "$script" "$work/vendor-only"
+expect "SHEETSIZE_DEBIAN_MIRROR set" http://mirror.invalid/debian \
+  env SHEETSIZE_DEBIAN_MIRROR=http://mirror.invalid/debian sh "$script" "$work/vendor-first"
+expect "the oldest, with its own mirror" http://archive.invalid/debian \
+  env SHEETSIZE_DEBIAN_MIRROR=http://mirror.invalid/debian SHEETSIZE_OLDEST_MIRROR=http://archive.invalid/debian \
+  sh "$script" --oldest "$work/vendor-first"
+expect "the oldest, without" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR -u SHEETSIZE_OLDEST_MIRROR \
+  sh "$script" --oldest "$work/vendor-first"
+exit $status
