@@ -1,19 +1,25 @@
 # SPDX-License-Identifier: MIT
-# The architectures that Debian 12 releases for. Each row: the Debian name, the
-# rpm name where Fedora releases for it too (or -), and the hardening beyond
-# what all get, as Debian 13's dpkg-buildflags gives it with hardening=+all.
-# dpkg-architecture knows the rest (the GNU type, the multiarch folder); the
-# compiler knows the byte order.
+# The architectures that the release makes packages for: those that the
+# release's Debian (platform.cmake) releases for, and riscv64, which came
+# with Debian 13 and which the release's Debian still has cross compilers
+# for. Each row: the Debian name; the rpm name where Fedora releases for it
+# too as a primary architecture (or -); the ceiling, the newest C library
+# symbol version that a binary may need: GLIBC_2.17, that of the oldest
+# glibc in support (RHEL 7), or the architecture's first glibc where that
+# came later; and the hardening beyond what all get, as Debian 13's
+# dpkg-buildflags gives it with hardening=+all. dpkg-architecture knows the
+# rest (the GNU type, the multiarch folder); the compiler knows the byte order.
 set(sheetsize_architectures
-  "amd64    x86_64  -fstack-clash-protection -fcf-protection"
-  "arm64    aarch64 -fstack-clash-protection -mbranch-protection=standard"
-  "armel    -       -fstack-clash-protection time64"
-  "armhf    -       -fstack-clash-protection time64"
-  "i386     -"
-  "mips64el -"
-  "mipsel   -       time64"
-  "ppc64el  ppc64le"
-  "s390x    s390x")
+  "amd64    x86_64  2.17 -fstack-clash-protection -fcf-protection"
+  "arm64    aarch64 2.17 -fstack-clash-protection -mbranch-protection=standard"
+  "armel    -       2.17 -fstack-clash-protection time64"
+  "armhf    -       2.17 -fstack-clash-protection time64"
+  "i386     -       2.17"
+  "mips64el -       2.17"
+  "mipsel   -       2.17 time64"
+  "ppc64el  ppc64le 2.17"
+  "riscv64  -       2.27"
+  "s390x    s390x   2.17")
 set(sheetsize_hardening_all
   -g -O2 -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -D_FORTIFY_SOURCE=2 -fPIE)
 set(sheetsize_hardening_link -pie -Wl,-z,relro -Wl,-z,now)
@@ -27,8 +33,8 @@ foreach(row IN LISTS sheetsize_architectures)
 endforeach()
 
 # Sets, for the Debian architecture ARCH: sheetsize_gnu_type,
-# sheetsize_multiarch, sheetsize_rpm_arch (empty where there is none), sheetsize_cflags and
-# sheetsize_ldflags (each a list).
+# sheetsize_multiarch, sheetsize_rpm_arch (empty where there is none),
+# sheetsize_glibc_ceiling, sheetsize_cflags and sheetsize_ldflags (each a list).
 function(sheetsize_architecture arch)
   set(found)
   foreach(row IN LISTS sheetsize_architectures)
@@ -40,11 +46,12 @@ function(sheetsize_architecture arch)
   endforeach()
   if(NOT found)
     string(REPLACE ";" ", " names "${sheetsize_architecture_names}")
-    message(FATAL_ERROR "unknown architecture \"${arch}\"; Debian releases for: ${names}")
+    message(FATAL_ERROR "unknown architecture \"${arch}\"; the table in cmake/architectures.cmake has: ${names}")
   endif()
   list(GET found 1 rpm_arch)
+  list(GET found 2 ceiling)
   set(extra ${found})
-  list(REMOVE_AT extra 0 1)
+  list(REMOVE_AT extra 0 1 2)
   list(TRANSFORM extra REPLACE "^time64$" "${sheetsize_hardening_time64}")
   execute_process(COMMAND dpkg-architecture -a${arch}
     OUTPUT_VARIABLE answer ERROR_QUIET RESULT_VARIABLE status)
@@ -61,6 +68,7 @@ function(sheetsize_architecture arch)
   set(sheetsize_gnu_type ${GNU_TYPE} PARENT_SCOPE)
   set(sheetsize_multiarch ${MULTIARCH} PARENT_SCOPE)
   set(sheetsize_rpm_arch ${rpm_arch} PARENT_SCOPE)
+  set(sheetsize_glibc_ceiling ${ceiling} PARENT_SCOPE)
   set(sheetsize_cflags ${sheetsize_hardening_all} ${extra} PARENT_SCOPE)
   set(sheetsize_ldflags ${sheetsize_hardening_link} PARENT_SCOPE)
 endfunction()

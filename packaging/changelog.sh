@@ -11,7 +11,7 @@
 set -eu
 me=$(basename "$0")
 [ $# -ge 2 ] || { echo "usage: $me latest|debian|rpm CHANGELOG [MAINTAINER [RELEASE]]" >&2; exit 2; }
-form=$1 file=$2 who=${3-} release=${4-1}
+form=$1 file=$2 who=${3-} release=${4-}
 [ -r "$file" ] || { echo "$me: cannot read $file" >&2; exit 1; }
 
 # One line per release: "LINE VERSION DATE"; any line out of form is an error,
@@ -74,7 +74,9 @@ latest)
     echo "$version $day $(day_as "$day" +%s)"
   } ;;
 debian) each_release debian_entry ;;
-rpm) each_release rpm_entry ;;
+rpm)
+  [ -n "$release" ] || { echo "$me: the rpm form needs the package's release number" >&2; exit 2; }
+  each_release rpm_entry ;;
 *)
   echo "$me: unknown form $form" >&2; exit 2 ;;
 esac

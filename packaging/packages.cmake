@@ -59,7 +59,7 @@ set(CPACK_RPM_COMPONENT_INSTALL ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cpack_options.cmake)
 set(CPACK_SHEETSIZE_RELEASE_EPOCH ${sheetsize_release_epoch})
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+sheetsize_deb_name(${PROJECT_VERSION} ${SHEETSIZE_ARCH} CPACK_DEBIAN_FILE_NAME)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SHEETSIZE_ARCH})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SHEETSIZE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -75,16 +75,18 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # system's, and so is /usr/lib/.build-id. The build time and host are fixed,
 # so that builds compare equal.
 execute_process(
-  COMMAND sh ${sheetsize_changelog_tool} rpm ${sheetsize_changelog} ${SHEETSIZE_MAINTAINER} 1
+  COMMAND sh ${sheetsize_changelog_tool} rpm ${sheetsize_changelog} ${SHEETSIZE_MAINTAINER} ${sheetsize_rpm_release}
   OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog
   COMMAND_ERROR_IS_FATAL ANY)
 string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
 string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
 string(TOUPPER "${first}" first)
 set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
-set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+if(SHEETSIZE_RPM_ARCH)
+  sheetsize_rpm_name(${PROJECT_VERSION} ${SHEETSIZE_RPM_ARCH} CPACK_RPM_FILE_NAME)
+endif()
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SHEETSIZE_RPM_ARCH})
-set(CPACK_RPM_PACKAGE_RELEASE 1)
+set(CPACK_RPM_PACKAGE_RELEASE ${sheetsize_rpm_release})
 set(CPACK_RPM_PACKAGE_LICENSE MIT)
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Publishing")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")

@@ -1,7 +1,20 @@
 # SPDX-License-Identifier: MIT
 # The release: the source tarball, then for each architecture a build of its
-# own against the oldest C library that Debian supports, which makes that
+# own against the oldest C library (cmake/platform.cmake), which makes that
 # architecture's .deb and .rpm (packages.cmake), and last SHA256SUMS.
+
+# The Debian mirror to fetch from; empty: the environment's
+# SHEETSIZE_DEBIAN_MIRROR, or else the one that the machine's apt sources name.
+set(SHEETSIZE_DEBIAN_MIRROR "" CACHE STRING "Debian mirror of the release's fetches (empty: the environment's, or the apt sources')")
+set(SHEETSIZE_OLDEST_MIRROR "" CACHE STRING
+  "Mirror of the oldest Debian release, such as Debian's archive of old releases (empty: the environment's, or the first)")
+set(mirrors)
+foreach(var SHEETSIZE_DEBIAN_MIRROR SHEETSIZE_OLDEST_MIRROR)
+  if(${var})
+    list(APPEND mirrors ${var}=${${var}})
+  endif()
+endforeach()
+sheetsize_tarball_name(${PROJECT_VERSION} tarball)
 
 # The commit under sheetsize-VERSION/, stamped with SOURCE_DATE_EPOCH or else
 # the release date. An unpacked tarball is a release already: it makes none.
@@ -11,19 +24,26 @@ execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} rev-parse --show-toplevel
 if(top AND top STREQUAL PROJECT_SOURCE_DIR)
   add_custom_target(source_tarball ALL
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/source-tarball.sh ${PROJECT_SOURCE_DIR}
-            ${PROJECT_BINARY_DIR}/${package_name}.tar.gz ${package_name} ${sheetsize_release_epoch}
+            ${PROJECT_BINARY_DIR}/${tarball} ${package_name} ${sheetsize_release_epoch}
     VERBATIM)
-  list(APPEND released ${package_name}.tar.gz)
+  list(APPEND released ${tarball})
 else()
   message(STATUS "${PROJECT_SOURCE_DIR} is no git checkout: no source tarball")
 endif()
 
-# Debian 11's C library for each architecture, and Debian 12's symbols of it.
+# The oldest C library for each architecture, and the symbols of libc6:ARCH
+# from the Debian release that each takes them from.
 set(oldest_libc ${PROJECT_BINARY_DIR}/oldest-libc)
+set(fetches)
+foreach(arch IN LISTS SHEETSIZE_RELEASE_ARCHITECTURES)
+  sheetsize_symbols_debian_of(${arch} symbols)
+  list(APPEND fetches ${arch}:${symbols})
+endforeach()
 add_custom_command(OUTPUT ${oldest_libc}/fetched
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/oldest-libc.sh ${oldest_libc} ${SHEETSIZE_RELEASE_ARCHITECTURES}
+  COMMAND ${CMAKE_COMMAND} -E env ${mirrors}
+          sh ${CMAKE_CURRENT_SOURCE_DIR}/fetch-oldest-libc.sh ${oldest_libc} ${sheetsize_oldest_debian} ${fetches}
   COMMAND ${CMAKE_COMMAND} -E touch ${oldest_libc}/fetched
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/oldest-libc.sh
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fetch-oldest-libc.sh ${CMAKE_CURRENT_SOURCE_DIR}/debian-mirror.sh
   VERBATIM)
 
 set(targets)
@@ -31,8 +51,9 @@ foreach(arch IN LISTS SHEETSIZE_RELEASE_ARCHITECTURES)
   sheetsize_architecture(${arch})
   find_program(cross_compiler_${arch} ${sheetsize_gnu_type}-g++)
   if(NOT cross_compiler_${arch})
-    message(FATAL_ERROR "${sheetsize_gnu_type}-g++ is missing: install crossbuild-essential-${arch}, or leave "
-      "${arch} out of SHEETSIZE_RELEASE_ARCHITECTURES (and so make no release)")
+    message(FATAL_ERROR "${sheetsize_gnu_type}-g++ is missing: install crossbuild-essential-${arch}, or "
+      "g++-${sheetsize_gnu_type} where this Debian has none, or leave ${arch} out of "
+      "SHEETSIZE_RELEASE_ARCHITECTURES (and so make no release)")
   endif()
   # The build tree lies under the source tree, so that this one map keeps
   # every path out of the binary.
@@ -40,11 +61,13 @@ foreach(arch IN LISTS SHEETSIZE_RELEASE_ARCHITECTURES)
   string(APPEND cflags " -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
   list(JOIN sheetsize_ldflags " " ldflags)
   set(dir ${PROJECT_BINARY_DIR}/${arch})
-  set(made ${dir}/packages/${PROJECT_NAME}_${PROJECT_VERSION}_${arch}.deb)
-  list(APPEND released ${PROJECT_NAME}_${PROJECT_VERSION}_${arch}.deb)
+  sheetsize_deb_name(${PROJECT_VERSION} ${arch} deb)
+  set(made ${dir}/packages/${deb})
+  list(APPEND released ${deb})
   if(sheetsize_rpm_arch)
-    list(APPEND made ${dir}/packages/${package_name}-1.${sheetsize_rpm_arch}.rpm)
-    list(APPEND released ${package_name}-1.${sheetsize_rpm_arch}.rpm)
+    sheetsize_rpm_name(${PROJECT_VERSION} ${sheetsize_rpm_arch} rpm)
+    list(APPEND made ${dir}/packages/${rpm})
+    list(APPEND released ${rpm})
   endif()
   # Build type None: the flags are the table's and nothing else. They come
   # through the environment, as a distribution passes them, so that the
@@ -72,10 +95,11 @@ set(left_out ${sheetsize_architecture_names})
 list(REMOVE_ITEM left_out ${SHEETSIZE_RELEASE_ARCHITECTURES})
 if(left_out)
   list(JOIN left_out ", " left_out)
-  message(WARNING "Not a release: it leaves out ${left_out}, and so makes no SHA256SUMS")
+  message(WARNING "Not a release: it leaves out ${left_out}, and so makes no ${sheetsize_checksums_name}")
 else()
   add_custom_target(checksums ALL
-    COMMAND sh -c "sha256sum \"$@\" >SHA256SUMS.new && mv SHA256SUMS.new SHA256SUMS" sh ${released}
+    COMMAND sh -c "sha256sum \"$@\" >${sheetsize_checksums_name}.new && mv ${sheetsize_checksums_name}.new ${sheetsize_checksums_name}"
+            sh ${released}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     VERBATIM)
   add_dependencies(checksums ${targets})
@@ -83,3 +107,6 @@ else()
     add_dependencies(checksums source_tarball)
   endif()
 endif()
+# The release's files and the mirror settings, for its checks (tests/package).
+set(sheetsize_released ${released} PARENT_SCOPE)
+set(sheetsize_mirror_env ${mirrors} PARENT_SCOPE)

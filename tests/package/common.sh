@@ -5,7 +5,7 @@
 # fails unguarded names itself before the check ends; fail, which records a
 # failure and goes on, and die, which ends the check; need, for the files
 # that the package workflow leaves; is_checkout, whether a folder is the top
-# of a git checkout; oldest_runner, which runs a binary against Debian 11's
+# of a git checkout; oldest_runner, which runs a binary against the oldest
 # C library; and at_most, which compares versions.
 set -eEu
 work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
@@ -41,8 +41,5 @@ oldest_runner() { # SYSROOT GNU_TYPE BINARY
   [ -n "$interp" ] && [ -n "$loader" ] || die "$1 has no loader ${interp:-(none named)} for $3"
   echo "$loader --library-path $lib"
 }
-# The newest C library symbol version that a release binary may need: that
-# of glibc 2.17, the oldest in support (RHEL 7), and arm64's first.
-ceiling=2.17
 # Whether version A is at most version B.
 at_most() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -n 1)" = "$2" ]; }

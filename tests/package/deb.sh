@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks the .deb's control data and what it holds: the program, which needs
-# the C library alone, no symbol version of it above the ceiling, and runs
-# against Debian 11's C library for its architecture; its page; a DEP-5
+# the C library alone, no symbol version of it above CEILING (the table's,
+# in cmake/architectures.cmake), and runs against the oldest C library for
+# its architecture, in SYSROOT; its page; a DEP-5
 # copyright file whose text is LICENSE's; and the changelog in Debian's
 # form, dated at the release.
-# Usage: deb.sh DEB ARCH GNU_TYPE SYSROOT PAGE LICENSE VERSION RELEASE_EPOCH MAINTAINER
+# Usage: deb.sh DEB ARCH GNU_TYPE SYSROOT CEILING PAGE LICENSE VERSION RELEASE_EPOCH MAINTAINER
 set -eEu
-deb=$1 arch=$2 gnu_type=$3 sysroot=$4 page=$5 license=$6 version=$7 epoch=$8 maintainer=$9
+deb=$1 arch=$2 gnu_type=$3 sysroot=$4 ceiling=$5 page=$6 license=$7 version=$8 epoch=$9 maintainer=${10}
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
 need "$deb"

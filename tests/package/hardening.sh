@@ -6,17 +6,19 @@
 # Not asked of hardening-check, and why:
 # - the stack protector guards only functions with arrays on their stack,
 #   of which there are none;
+# The last two hold for the oldest C library, OLDEST_GLIBC, that the release
+# builds against (cmake/platform.cmake); moving it may end them:
 # - control-flow marking (-fcf-protection on amd64, the BTI and PAC of
 #   -mbranch-protection on arm64) is kept in the binary's properties only
-#   when every object linked in has it, and the start files of Debian 11's
-#   C library, which the release builds against, do not. On arm64 the
-#   program's own code is checked for those instructions instead;
-# - glibc 2.31's headers ignore -D_TIME_BITS=64, which came with 2.34; the
-#   binary must then call no function that takes or gives a time.
-# Usage: hardening.sh ARCH GNU_TYPE CFLAGS DEB [RPM]
+#   when every object linked in has it, and that library's start files do
+#   not. On arm64 the program's own code is checked for those instructions
+#   instead;
+# - a C library older than 2.34, where -D_TIME_BITS=64 came, ignores it;
+#   the binary must then call no function that takes or gives a time.
+# Usage: hardening.sh ARCH GNU_TYPE OLDEST_GLIBC CFLAGS DEB [RPM]
 set -eEu
 . "$(dirname "$0")/common.sh"
-arch=$1 gnu_type=$2 cflags=$3 deb=$4 rpm=${5-}
+arch=$1 gnu_type=$2 glibc=$3 cflags=$4 deb=$5 rpm=${6-}
 need "$deb" $rpm
 
 dpkg-deb -x "$deb" "$work/deb"
@@ -56,7 +58,7 @@ case " $cflags " in
   *" -D_TIME_BITS=64 "*)
     readelf --dyn-syms -W "$bin" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' >"$work/imports"
     ! grep -E 'time|clock|stat|utime|timer|alarm|sleep|select|poll' "$work/imports" ||
-      die "the $arch binary calls a time function, and glibc 2.31 has no 64-bit time for it"
-    echo "64-bit time: ignored by glibc 2.31's headers, and no time function is called: $(echo $(cat "$work/imports"))"
+      die "the $arch binary calls a time function, and glibc $glibc has no 64-bit time for it"
+    echo "64-bit time: ignored by glibc $glibc's headers, and no time function is called: $(echo $(cat "$work/imports"))"
     ;;
 esac

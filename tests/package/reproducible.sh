@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Two clean clones of the same commit, at different paths and built at
-# different times with SOURCE_DATE_EPOCH unset, give the same release files
-# and SHA256SUMS, byte for byte, stamped with the release date; a
-# SOURCE_DATE_EPOCH that is set is honoured instead. The clones make the packages of ARCHITECTURES,
-# a comma-separated list, as the build under test does.
-# Usage: reproducible.sh SOURCE_DIR RELEASE_EPOCH ARCHITECTURES
+# different times with SOURCE_DATE_EPOCH unset, give the same release FILES
+# (comma-separated) and, for a whole release, the same checksums SUMS, byte
+# for byte, stamped with the release date; a SOURCE_DATE_EPOCH that is set
+# is honoured instead. The clones make the packages of ARCHITECTURES, a
+# comma-separated list, as the build under test does, whatever the set.
+# Usage: reproducible.sh SOURCE_DIR RELEASE_EPOCH ARCHITECTURES FILES [SUMS]
 set -eEu
 . "$(dirname "$0")/common.sh"
-src=$1 epoch=$2 architectures=$(echo "$3" | tr , ';')
+src=$1 epoch=$2 architectures=$(echo "$3" | tr , ';') files="$(echo "$4" | tr , ' ') ${5-}"
 if ! is_checkout "$src"; then
   echo "$src is no git checkout: nothing to clone"
   exit 77
@@ -24,14 +25,8 @@ a=$work/a/sheetsize b=$work/b/somewhere/much/deeper/sheetsize
 build "$a"
 sleep 1
 build "$b"
-# The release files there; SHA256SUMS only where the set is the whole table.
-released() { (cd "$1" && for f in sheetsize*.tar.gz sheetsize*.deb sheetsize*.rpm SHA256SUMS; do
-  [ ! -e "$f" ] || echo "$f"
-done); }
-files=$(released "$a/build/package")
-[ -n "$files" ] || die "the package workflow made no release file in $a/build/package"
-[ "$files" = "$(released "$b/build/package")" ] || die "the two builds made different files"
 for f in $files; do
+  [ -f "$a/build/package/$f" ] && [ -f "$b/build/package/$f" ] || die "$f: not made by both clones"
   cmp -s "$a/build/package/$f" "$b/build/package/$f" ||
     die "$f differs: $(cd "$work" && sha256sum a/sheetsize/build/package/"$f" b/*/*/*/sheetsize/build/package/"$f")"
 done

@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Checks the .rpm's header against the sources it comes from, and its
 # files; then installs it into a scratch root, runs it from there against
-# Debian 11's C library for its architecture, and removes it again.
-# Usage: rpm.sh RPM GNU_TYPE SYSROOT SOURCE_DIR PAGE VERSION PACKAGER
+# the oldest C library for its architecture, in SYSROOT, and removes it again.
+# CEILING is the newest GLIBC symbol version that it may require.
+# Usage: rpm.sh RPM GNU_TYPE SYSROOT CEILING SOURCE_DIR PAGE VERSION RELEASE PACKAGER
 set -eEu
-rpm=$1 gnu_type=$2 sysroot=$3 src=$4 page=$5 version=$6 packager=$7
+rpm=$1 gnu_type=$2 sysroot=$3 ceiling=$4 src=$5 page=$6 version=$7 release=$8 packager=$9
 license=$src/LICENSE changelog=$src/packaging/changelog
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
@@ -13,7 +14,7 @@ need "$rpm"
 
 tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 
-[ "$(tag NAME)-$(tag VERSION)-$(tag RELEASE)" = "sheetsize-$version-1" ] || fail "not sheetsize-$version-1"
+[ "$(tag NAME)-$(tag VERSION)-$(tag RELEASE)" = "sheetsize-$version-$release" ] || fail "not sheetsize-$version-$release"
 [ "$(tag LICENSE)" = MIT ] || fail "License: $(tag LICENSE)"
 [ "$(tag PACKAGER)" = "$packager" ] || fail "Packager: $(tag PACKAGER)"
 # The summary is project()'s DESCRIPTION with a capital, the description
@@ -46,8 +47,8 @@ rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$rpm" | sed -n 's/^d[^ ]* //
 [ "$(rpm -qpd "$rpm" | sort | tr '\n' ' ')" = "/usr/share/doc/sheetsize/LICENSE /usr/share/doc/sheetsize/changelog /usr/share/man/man1/sheetsize.1.gz " ] ||
   fail "documentation: $(rpm -qpd "$rpm")"
 [ "$(rpm -qpL "$rpm")" = /usr/share/doc/sheetsize/LICENSE ] || fail "license files: $(rpm -qpL "$rpm")"
-rpm -qp --changelog "$rpm" | head -n 1 | grep -q "^\* [A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9]* $packager - $version-1\$" ||
-  fail "no %changelog entry for $version-1: $(rpm -qp --changelog "$rpm" | head -n 1)"
+rpm -qp --changelog "$rpm" | head -n 1 | grep -q "^\* [A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9]* $packager - $version-$release\$" ||
+  fail "no %changelog entry for $version-$release: $(rpm -qp --changelog "$rpm" | head -n 1)"
 
 mkdir "$work/files"
 (cd "$work/files" && rpm2cpio "$rpm" | cpio -idm --quiet)

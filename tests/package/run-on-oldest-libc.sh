@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Each architecture's packaged binary runs against Debian 11's C library for
-# that architecture (glibc 2.31, from its cross packages), in a fresh Debian
-# 11 root (.ci/debian-root), under qemu-user where the machine is another.
-# It prints A4 in the C locale, and Letter and Legal in locales compiled by
-# Debian 11's own localedef in the byte order that the architecture's
-# compiler reported. The C library that was loaded is printed.
-# Usage: oldest-glibc.sh SOURCE_DIR OUT ARCH:GNU_TYPE...
-#   OUT holds what the package workflow left: sheetsize_*_ARCH.deb, and in
-#   ARCH/byte-order the byte order of that architecture's build.
+# Each architecture's packaged binary runs against the C library of OLDEST,
+# the oldest Debian release (cmake/platform.cmake), for that architecture
+# (from its cross packages), in a fresh root of OLDEST (.ci/debian-root),
+# under qemu-user where the machine is another. It prints A4 in the C
+# locale, and Letter and Legal in locales compiled by OLDEST's own localedef
+# in the byte order that the architecture's compiler reported. The C
+# library that was loaded is printed, and must be glibc GLIBC.
+# Usage: run-on-oldest-libc.sh SOURCE_DIR OLDEST GLIBC ARCH:GNU_TYPE:DEB...
+#   Beside each DEB, ARCH/byte-order holds the byte order of that
+#   architecture's build, as the package workflow leaves it.
 set -eEu
 . "$(dirname "$0")/common.sh"
 if [ "${1-}" = --inside ]; then
@@ -16,6 +17,7 @@ if [ "${1-}" = --inside ]; then
   trap - EXIT
   here=/files/check
   pkgs="cmake locales binutils"
+  glibc=$2
   while read -r arch gnu_type order; do
     pkgs="$pkgs libc6-$arch-cross"
   done <"$here/manifest"
@@ -52,26 +54,27 @@ if [ "${1-}" = --inside ]; then
       line="$line ${case%=*} $got;"
     done
     case $version in
-      *"release version 2.31."*) ;;
-      *) fail "$arch: the C library loaded is not glibc 2.31: $version" ;;
+      *"release version $glibc."*) ;;
+      *) fail "$arch: the C library loaded is not glibc $glibc: $version" ;;
     esac
     echo "$line"
   done <"$here/manifest"
   exit $status
 fi
 
-src=$1 out=$2
-shift 2
+src=$1 oldest=$2 glibc=$3
+shift 3
 [ "$(id -u)" = 0 ] || die "needs root, to make a Debian root with mmdebstrap"
 check=$work/check
 mkdir "$check"
 cp "$0" "$(dirname "$0")/common.sh" "$src/tests/locales/make_locale.cmake" "$src/tests/locales/fixture.in" "$check/"
-for pair; do
-  arch=${pair%%:*} gnu_type=${pair#*:}
-  deb=$(ls "$out"/sheetsize_*_"$arch".deb 2>/dev/null | head -n 1)
-  need "$deb" "$out/$arch/byte-order"
+for run; do
+  arch=${run%%:*} rest=${run#*:}
+  gnu_type=${rest%%:*} deb=${rest#*:}
+  order=$(dirname "$deb")/$arch/byte-order
+  need "$deb" "$order"
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/sheetsize >"$check/sheetsize-$arch"
   chmod 755 "$check/sheetsize-$arch"
-  echo "$arch $gnu_type $(cat "$out/$arch/byte-order")" >>"$check/manifest"
+  echo "$arch $gnu_type $(cat "$order")" >>"$check/manifest"
 done
-"$src/.ci/debian-root" --copy "$check" bullseye bash /files/check/oldest-glibc.sh --inside
+"$src/.ci/debian-root" --copy "$check" "$oldest" bash /files/check/run-on-oldest-libc.sh --inside "$glibc"
