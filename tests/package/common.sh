@@ -28,7 +28,7 @@ need() {
   done
 }
 is_checkout() {
-  [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$1" && pwd -P)" ]
+  [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null || true)" = "$(cd "$1" && pwd -P)" ]
 }
 # The command that runs BINARY against the C library in SYSROOT, laid out
 # as Debian's libc6-ARCH-cross (usr/GNU_TYPE/lib): that library's own
