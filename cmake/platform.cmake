@@ -35,8 +35,15 @@ set(sheetsize_plain_debian bullseye)
 set(sheetsize_rpm_release 1)
 
 # The release files' names, for VERSION and, for a package, the Debian
-# architecture or the rpm one.
+# architecture or the rpm one: the checksums, and where the release is
+# signed their signature and the public key that verifies both it and the
+# .rpm packages; the record of what the release was built from.
 set(sheetsize_checksums_name SHA256SUMS)
+set(sheetsize_signature_name SHA256SUMS.asc)
+set(sheetsize_public_key_name sheetsize-signing-key.asc)
+function(sheetsize_record_name version out)
+  set(${out} sheetsize-${version}.buildinfo PARENT_SCOPE)
+endfunction()
 function(sheetsize_tarball_name version out)
   set(${out} sheetsize-${version}.tar.gz PARENT_SCOPE)
 endfunction()

@@ -16,6 +16,9 @@ foreach(var SHEETSIZE_DEBIAN_MIRROR SHEETSIZE_OLDEST_MIRROR)
 endforeach()
 sheetsize_tarball_name(${PROJECT_VERSION} tarball)
 
+set(SHEETSIZE_SIGNING_KEY "" CACHE STRING
+  "Key id or fingerprint in the caller's GnuPG home that signs the release's .rpm packages and checksums (empty: unsigned)")
+
 # The commit under sheetsize-VERSION/, stamped with SOURCE_DATE_EPOCH or else
 # the release date. An unpacked tarball is a release already: it makes none.
 set(released)
@@ -47,8 +50,10 @@ add_custom_command(OUTPUT ${oldest_libc}/fetched
   VERBATIM)
 
 set(targets)
+set(toolchains)
 foreach(arch IN LISTS SHEETSIZE_RELEASE_ARCHITECTURES)
   sheetsize_architecture(${arch})
+  list(APPEND toolchains ${arch}:${sheetsize_gnu_type})
   find_program(cross_compiler_${arch} ${sheetsize_gnu_type}-g++)
   if(NOT cross_compiler_${arch})
     message(FATAL_ERROR "${sheetsize_gnu_type}-g++ is missing: install crossbuild-essential-${arch}, or "
@@ -90,18 +95,35 @@ foreach(arch IN LISTS SHEETSIZE_RELEASE_ARCHITECTURES)
   list(APPEND targets package_${arch})
 endforeach()
 
-# Only the whole set is a release, and only a release has its checksums.
+# Only the whole set is a release, and only a release has its checksums,
+# the record of what it was built from, and where a key is given, its
+# signatures (finish-release.sh).
 set(left_out ${sheetsize_architecture_names})
 list(REMOVE_ITEM left_out ${SHEETSIZE_RELEASE_ARCHITECTURES})
 if(left_out)
   list(JOIN left_out ", " left_out)
   message(WARNING "Not a release: it leaves out ${left_out}, and so makes no ${sheetsize_checksums_name}")
+  if(SHEETSIZE_SIGNING_KEY)
+    message(WARNING "SHEETSIZE_SIGNING_KEY is set, but only a release is signed")
+  endif()
 else()
+  if(SHEETSIZE_SIGNING_KEY)
+    sheetsize_require(gpg gpg)
+    sheetsize_require(rpm rpmsign)
+    message(STATUS "Release signed with the key ${SHEETSIZE_SIGNING_KEY}")
+  else()
+    message(STATUS "Release unsigned: SHEETSIZE_SIGNING_KEY is not set")
+  endif()
+  sheetsize_record_name(${PROJECT_VERSION} record)
   add_custom_target(checksums ALL
-    COMMAND sh -c "sha256sum \"$@\" >${sheetsize_checksums_name}.new && mv ${sheetsize_checksums_name}.new ${sheetsize_checksums_name}"
-            sh ${released}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${record} ${PROJECT_VERSION} ${oldest_libc}/debs
+            ${toolchains}
+    COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${SHEETSIZE_SIGNING_KEY}
+            sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh . ${sheetsize_checksums_name} ${sheetsize_signature_name}
+            ${sheetsize_public_key_name} ${released} ${record}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     VERBATIM)
+  list(APPEND released ${record})
   add_dependencies(checksums ${targets})
   if(TARGET source_tarball)
     add_dependencies(checksums source_tarball)

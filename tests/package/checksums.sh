@@ -2,15 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Every release file in OUT is there. A whole release (every architecture of
 # the table) has its checksums, SUMS, beside them in sha256sum's form, with
-# one line for each release file (the tarball, the .deb and .rpm packages)
-# and nothing else, no other package lies beside them, and `sha256sum -c`
-# passes. Any other set of
-# architectures is no release: SUMS is then given empty, and the file NAME
-# must be absent.
-# Usage: checksums.sh OUT NAME SUMS FILES (FILES comma-separated)
+# one line for each release file (the tarball, the .deb and .rpm packages,
+# the record of the build) and nothing else, no other package lies beside
+# them, and `sha256sum -c` passes; so does README's command that checks one
+# downloaded file, run as written on a folder with SUMS and that file alone,
+# and it fails on a damaged copy. Any other set of architectures is no
+# release: SUMS is then given empty, and the file NAME must be absent.
+# Usage: checksums.sh OUT README NAME SUMS FILES (FILES comma-separated)
 set -eEu
 . "$(dirname "$0")/common.sh"
-out=$1 name=$2 sums=$3 files=$4
+out=$1 readme=$2 name=$3 sums=$4 files=$5
 cd "$out"
 tr , '\n' <<<"$files" | sort >"$work/files"
 while read -r f; do need "$f"; done <"$work/files"
@@ -21,9 +22,22 @@ if [ -z "$sums" ]; then
 fi
 need "$sums"
 # Nothing else that looks like a release file lies beside them, left from an earlier build.
-for f in sheetsize-*.tar.gz sheetsize_*.deb sheetsize-*.rpm; do [ ! -e "$f" ] || echo "$f"; done | sort >"$work/there"
+for f in sheetsize-*.tar.gz sheetsize_*.deb sheetsize-*.rpm sheetsize-*.buildinfo; do [ ! -e "$f" ] || echo "$f"; done | sort >"$work/there"
 cmp -s "$work/files" "$work/there" || die "$out holds other release files than the release's: $(diff "$work/files" "$work/there")"
 sed 's/^[0-9a-f]\{64\}  //' "$sums" | sort >"$work/listed"
 cmp -s "$work/files" "$work/listed" || die "$sums does not list the release files: $(diff "$work/files" "$work/listed")"
 ! grep -vE '^[0-9a-f]{64}  [^ /]+$' "$sums" || die "$sums has a line out of sha256sum's form"
 sha256sum -c "$sums"
+
+# README's command for one file, with the placeholder FILE: here for the
+# first package, then for a damaged copy of it.
+command=$(sed -n '/checksums.sh runs the command below/,/^```$/{/^```sh$/{n;p;q}}' "$readme")
+case $command in *FILE*) ;; *) die "$readme has no checksum command with FILE after its note" ;; esac
+package=$(grep -m 1 '\.deb$' "$work/files")
+mkdir "$work/download"
+cp "$sums" "$package" "$work/download/"
+run() { (cd "$work/download" && sh -c "${command//FILE/$package}") >"$work/readme.log" 2>&1; }
+run || die "README's command fails for $package: $(cat "$work/readme.log")"
+echo "README's command: $(cat "$work/readme.log")"
+printf x >>"$work/download/$package"
+! run || die "README's command passes a damaged $package: $(cat "$work/readme.log")"

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the release checks, which run under bash: a scratch folder,
 # which goes when the check passes or is skipped (status 77) and otherwise
-# stays, named on the check's last line, as its evidence; any command that
+# stays, named on the check's last line, as its evidence (at_exit, where a
+# check sets it, runs first); any command that
 # fails unguarded names itself before the check ends; fail, which records a
 # failure and goes on, and die, which ends the check; need, for the files
 # that the package workflow leaves; is_checkout, whether a folder is the top
@@ -11,6 +12,7 @@ set -eEu
 work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
 finish() {
   local rc=$?
+  [ -z "${at_exit-}" ] || eval "$at_exit" || true # a check's own clean-up, first
   if [ "$rc" = 0 ] || [ "$rc" = 77 ]; then
     rm -rf "$work"
   else

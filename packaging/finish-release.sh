@@ -1,0 +1,49 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The release's last step, in OUT. With SHEETSIZE_SIGNING_KEY, a key id or
+# fingerprint in the caller's GnuPG home (GNUPGHOME or ~/.gnupg), it first signs each .rpm
+# among FILES with rpmsign, an OpenPGP V4 signature over SHA-512 that rpm
+# 4.11 and later verify; then writes SUMS, the SHA256 of FILES; and with
+# the key it signs SUMS, detached and armored, as SIGNATURE, and exports the
+# public key as PUBLIC_KEY. Without a key it writes SUMS alone.
+# The key must be RSA of 3072 bits or more, as rpm's current policies ask.
+# gpg runs without a terminal: a passphrase must be cached in gpg-agent.
+# Usage: [SHEETSIZE_SIGNING_KEY=KEY] finish-release.sh OUT SUMS SIGNATURE PUBLIC_KEY FILE...
+set -eu
+out=$1 sums=$2 signature=$3 public_key=$4 key=${SHEETSIZE_SIGNING_KEY-}
+shift 4
+cd "$out"
+me=finish-release.sh
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+if [ -n "$key" ]; then
+  gpg=$(command -v gpg) || { echo "$me: gpg is missing: install the Debian package gpg" >&2; exit 1; }
+  keys=$(gpg --batch --with-colons --list-secret-keys "$key" 2>&1) ||
+    { echo "$me: no secret key $key in ${GNUPGHOME:-~/.gnupg}: $keys" >&2; exit 1; }
+  # Every key of it that can sign: sec or ssb, with s among its capabilities.
+  weak=$(echo "$keys" | awk -F: '($1 == "sec" || $1 == "ssb") && $12 ~ /s/ && ($4 != 1 || $3 < 3072) { print $5 " (" $3 " bits, algorithm " $4 ")" }')
+  [ -z "$weak" ] || { echo "$me: $key signs with a key that is not RSA of 3072 bits or more: $weak" >&2; exit 1; }
+  for f; do
+    case $f in
+      *.rpm)
+        rpmsign --addsign --define "_gpg_name $key" --define "__gpg $gpg" --define "_gpg_digest_algo sha512" \
+          --define "_gpg_sign_cmd_extra_args --batch" "$f" >"$log" 2>&1 || {
+          cat "$log" >&2
+          echo "$me: rpmsign cannot sign $f with $key (is its passphrase cached in gpg-agent?)" >&2
+          exit 1
+        }
+        ;;
+    esac
+  done
+fi
+sha256sum -- "$@" >"$sums.new"
+mv "$sums.new" "$sums"
+if [ -n "$key" ]; then
+  rm -f "$signature"
+  gpg --batch --yes --armor --detach-sign --digest-algo SHA512 --local-user "$key" --output "$signature" "$sums" ||
+    { echo "$me: gpg cannot sign $sums with $key (is its passphrase cached in gpg-agent?)" >&2; exit 1; }
+  gpg --batch --armor --export-options export-minimal --export "$key" >"$public_key.new"
+  [ -s "$public_key.new" ] || { echo "$me: gpg exports no public key for $key" >&2; exit 1; }
+  mv "$public_key.new" "$public_key"
+fi
