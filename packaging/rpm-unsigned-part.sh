@@ -18,6 +18,8 @@ for rpm; do
   entries=$(( ($1 << 24) | ($2 << 16) | ($3 << 8) | $4 )) size=$(( ($5 << 24) | ($6 << 16) | ($7 << 8) | $8 ))
   end=$(( 96 + 16 + entries * 16 + size ))
   end=$(( (end + 7) / 8 * 8 ))
+  [ "$(od -An -tx1 -j "$end" -N 3 "$rpm" | tr -d ' ')" = 8eade8 ] ||
+    { echo "rpm-unsigned-part.sh: $rpm has no header right after its signature header" >&2; exit 1; }
   sum=$( (head -c 96 "$rpm" && tail -c +$((end + 1)) "$rpm") | sha256sum)
   echo "${sum%% *}  $rpm"
 done

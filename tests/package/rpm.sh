@@ -20,6 +20,7 @@ tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 # The summary is project()'s DESCRIPTION with a capital, the description
 # the text between [[ and ]] in packages.cmake.
 summary=$(sed -n 's/^ *DESCRIPTION "\(.*\)"$/\1/p' "$src/CMakeLists.txt")
+[ -n "$summary" ] || die "no DESCRIPTION in $src/CMakeLists.txt"
 [ "$(tag SUMMARY)" = "$(echo "$summary" | sed 's/^./\U&/')" ] || fail "Summary: $(tag SUMMARY), not from \"$summary\""
 description=$(sed -n '/^set(CPACK_PACKAGE_DESCRIPTION \[\[$/,/\]\])$/p' "$src/packaging/packages.cmake" | sed -e '1d' -e '$s/]])$//')
 [ -n "$description" ] || fail "no description between [[ and ]] in packages.cmake"

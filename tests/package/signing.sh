@@ -48,9 +48,10 @@ for f in $files; do
       grep -q 'Header V4 RSA/SHA512 Signature, key ID .*: OK' "$work/verify" ||
         die "$f: no V4 RSA/SHA512 signature that verifies: $(cat "$work/verify")"
       ! enforcing "$out/$f" >"$work/verify" 2>&1 || die "$f, unsigned, verifies under the enforcing policy"
-      [ "$(cd "$signed" && sh "$src/packaging/rpm-unsigned-part.sh" "$f")" = \
-        "$(cd "$out" && sh "$src/packaging/rpm-unsigned-part.sh" "$f")" ] ||
-        die "$f: signing changed more than its signature header"
+      # Assigned first, so that a failure of the tool cannot pass as two empty lines.
+      kept=$(cd "$signed" && sh "$src/packaging/rpm-unsigned-part.sh" "$f")
+      was=$(cd "$out" && sh "$src/packaging/rpm-unsigned-part.sh" "$f")
+      [ "$kept" = "$was" ] || die "$f: signing changed more than its signature header"
       ;;
     *) cmp "$out/$f" "$signed/$f" || die "signing changed $f" ;;
   esac
