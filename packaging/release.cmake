@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The release: the source tarball, then for each architecture a build of its
 # own against the oldest C library (cmake/platform.cmake), which makes that
-# architecture's .deb and .rpm (packages.cmake), and last SHA256SUMS.
+# architecture's .deb and .rpm (packages.cmake), and last the record of the
+# build, SHA256SUMS and, with SHEETSIZE_SIGNING_KEY, the signatures.
 
 # The Debian mirror to fetch from; empty: the environment's
 # SHEETSIZE_DEBIAN_MIRROR, or else the one that the machine's apt sources name.
