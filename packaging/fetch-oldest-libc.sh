@@ -34,9 +34,12 @@ done
 for symbols in $(printf '%s\n' "$@" | cut -d : -f 2 | sort -u); do
   echo "deb [arch=$(printf '%s\n' "$@" | sed -n "s/:$symbols\$//p" | paste -sd ,)] $mirror $symbols main"
 done >>"$apt/sources.list"
+# The package cache is kept on disk, where a machine's configuration may
+# keep none: building it is most of apt's time here.
 apt_() {
   apt-get -q -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent \
     -o Dir::State::Lists="$apt/lists" -o Dir::State::status="$apt/status" -o Dir::Cache="$apt/cache" \
+    -o Dir::Cache::pkgcache="$apt/cache/pkgcache.bin" -o Dir::Cache::srcpkgcache="$apt/cache/srcpkgcache.bin" \
     -o APT::Architectures="$native$archs" -o Debug::NoLocking=1 \
     -o APT::Sandbox::User="$(id -un)" "$@"
 }
@@ -47,20 +50,27 @@ apt_ update >"$apt/update.log" 2>&1 || {
   exit 1
 }
 
+# All in one download, which reads the package lists once.
+wanted=
 for pair; do
   arch=${pair%%:*} symbols=${pair#*:}
-  old="libc6-$arch-cross/$oldest libc6-dev-$arch-cross/$oldest linux-libc-dev-$arch-cross/$oldest"
-  # shellcheck disable=SC2086 # lists of package names
-  (cd "$dir/debs" && apt_ download $old "libc6:$arch/$symbols") >"$apt/$arch.log" 2>&1 || {
-    cat "$apt/$arch.log" >&2
-    echo "$oldest's C library for $arch ($old) from $oldest_mirror, or libc6:$arch of $symbols from $mirror," \
-      "cannot be had: set SHEETSIZE_OLDEST_MIRROR or SHEETSIZE_DEBIAN_MIRROR to a mirror that has them" >&2
-    exit 1
-  }
+  wanted="$wanted libc6-$arch-cross/$oldest libc6-dev-$arch-cross/$oldest linux-libc-dev-$arch-cross/$oldest"
+  wanted="$wanted libc6:$arch/$symbols"
+done
+# shellcheck disable=SC2086 # a list of package names
+(cd "$dir/debs" && apt_ download $wanted) >"$apt/download.log" 2>&1 || {
+  cat "$apt/download.log" >&2
+  echo "$oldest's C library (libc6-ARCH-cross, libc6-dev-ARCH-cross, linux-libc-dev-ARCH-cross) from $oldest_mirror," \
+    "or libc6:ARCH from $mirror, cannot be had, as apt says above:" \
+    "set SHEETSIZE_OLDEST_MIRROR or SHEETSIZE_DEBIAN_MIRROR to a mirror that has them" >&2
+  exit 1
+}
+for pair; do
+  arch=${pair%%:*}
   rm -rf "$dir/$arch"
   mkdir -p "$dir/$arch/sysroot"
-  for p in $old; do
-    dpkg-deb -x "$dir/debs/${p%%/*}"_*_all.deb "$dir/$arch/sysroot"
+  for p in libc6 libc6-dev linux-libc-dev; do
+    dpkg-deb -x "$dir/debs/$p-$arch-cross"_*_all.deb "$dir/$arch/sysroot"
   done
   dpkg-deb -R "$dir/debs/libc6_"*"_$arch.deb" "$dir/$arch/libc6"
 done
