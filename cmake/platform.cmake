@@ -65,8 +65,11 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   if(NOT DEFINED sheetsize_${CMAKE_ARGV3} OR CMAKE_ARGV3 STREQUAL "")
-    message(FATAL_ERROR "usage: cmake -P ${CMAKE_CURRENT_LIST_FILE} NAME, with NAME one of: oldest_debian "
-      "oldest_glibc release_debian symbols_debian install_debians suite_debian plain_debian rpm_release")
+    get_cmake_property(names VARIABLES)
+    list(FILTER names INCLUDE REGEX "^sheetsize_")
+    list(TRANSFORM names REPLACE "^sheetsize_" "")
+    string(REPLACE ";" " " names "${names}")
+    message(FATAL_ERROR "usage: cmake -P ${CMAKE_CURRENT_LIST_FILE} NAME, with NAME one of: ${names}")
   endif()
   string(REPLACE ";" " " value "${sheetsize_${CMAKE_ARGV3}}")
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${value}")

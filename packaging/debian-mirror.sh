@@ -6,9 +6,16 @@
 # Debian", the security archive left out. Another vendor's repository beside
 # Debian's is never taken: its suites may bear Debian's names, and a classic
 # line names no key. With --oldest, the mirror of the oldest Debian release:
-# SHEETSIZE_OLDEST_MIRROR where it is set, else the same.
-# Usage: debian-mirror.sh [--oldest] [APT_ETC]
+# SHEETSIZE_OLDEST_MIRROR where it is set, else the same. With
+# --oldest-options, the options of apt's sources line that the oldest
+# release's mirror needs: a mirror of its own is Debian's archive of old
+# releases, whose Release files are signed but have expired by design.
+# Usage: debian-mirror.sh [--oldest] [APT_ETC] | debian-mirror.sh --oldest-options
 set -eu
+if [ "${1-}" = --oldest-options ]; then
+  [ -z "${SHEETSIZE_OLDEST_MIRROR-}" ] || echo check-valid-until=no
+  exit 0
+fi
 if [ "${1-}" = --oldest ]; then
   shift
   [ -z "${SHEETSIZE_OLDEST_MIRROR-}" ] || { echo "$SHEETSIZE_OLDEST_MIRROR"; exit 0; }

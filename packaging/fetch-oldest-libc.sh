@@ -16,17 +16,14 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 mirror=$(sh "$here/debian-mirror.sh")
 oldest_mirror=$(sh "$here/debian-mirror.sh" --oldest)
-# A mirror of its own for the oldest release is Debian's archive of old
-# releases, whose Release files are signed but have expired by design.
-valid=
-[ -z "${SHEETSIZE_OLDEST_MIRROR-}" ] || valid=" check-valid-until=no"
+oldest_options=$(sh "$here/debian-mirror.sh" --oldest-options)
 native=$(dpkg --print-architecture)
 
 apt=$dir/apt
 rm -rf "$dir/debs"
 mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$dir/debs"
 : >"$apt/status"
-echo "deb [arch=$native$valid] $oldest_mirror $oldest main" >"$apt/sources.list"
+echo "deb [arch=$native${oldest_options:+ $oldest_options}] $oldest_mirror $oldest main" >"$apt/sources.list"
 archs=
 for pair; do
   archs="$archs,${pair%%:*}"

@@ -4,7 +4,8 @@
 # local folders (file: URIs) with a Release file each: Debian's mirror is
 # found behind another vendor's repository that names the same suite, and
 # behind the security archive; the settings win where they are set; with no
-# Debian archive at all it fails and names the setting.
+# Debian archive at all it fails and names the setting; and only the oldest
+# release's own mirror is read past its Release files' Valid-Until.
 # Usage: debian_mirror.sh SCRIPT
 set -eu
 script=$1
@@ -53,4 +54,8 @@ expect "the oldest, with its own mirror" http://archive.invalid/debian \
   sh "$script" --oldest "$work/vendor-first"
 expect "the oldest, without" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR -u SHEETSIZE_OLDEST_MIRROR \
   sh "$script" --oldest "$work/vendor-first"
+# Only a mirror of the oldest release's own, the archive of old releases, is read past its Valid-Until.
+expect "the oldest's options, with its own mirror" check-valid-until=no \
+  env SHEETSIZE_OLDEST_MIRROR=http://archive.invalid/debian sh "$script" --oldest-options
+expect "the oldest's options, without" "" env -u SHEETSIZE_OLDEST_MIRROR sh "$script" --oldest-options
 exit $status

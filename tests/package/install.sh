@@ -14,35 +14,34 @@ if [ "${1-}" = --inside ]; then
   # The root goes with all in it, this scratch too: a failure prints what it needs.
   trap - EXIT
   deb=/files/$2
-  fail() { die "$@"; }
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "$deb" man-db locales >"$work/apt.log" 2>&1 ||
-    { cat "$work/apt.log" >&2; fail "apt install $deb failed"; }
+    { cat "$work/apt.log" >&2; die "apt install $deb failed"; }
   echo "installed: $(dpkg-query -W -f '${Package} ${Version} ${Architecture}, depends on ${Depends}' sheetsize)"
   echo "on $(. /etc/os-release && echo "$PRETTY_NAME"), $(ldd --version | head -n 1)"
-  [ "$(env -i LC_ALL=C sheetsize)" = "210 297" ] || fail "in the C locale sheetsize printed $(env -i LC_ALL=C sheetsize)"
-  [ "$(env -i LC_ALL=en_US.UTF-8 sheetsize)" = "210 297" ] || fail "en_US.UTF-8 is there before locale-gen"
+  [ "$(env -i LC_ALL=C sheetsize)" = "210 297" ] || die "in the C locale sheetsize printed $(env -i LC_ALL=C sheetsize)"
+  [ "$(env -i LC_ALL=en_US.UTF-8 sheetsize)" = "210 297" ] || die "en_US.UTF-8 is there before locale-gen"
   sed -i 's/^# *\(en_US.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  locale-gen >"$work/locale-gen.log" 2>&1 || { cat "$work/locale-gen.log" >&2; fail "locale-gen failed"; }
+  locale-gen >"$work/locale-gen.log" 2>&1 || { cat "$work/locale-gen.log" >&2; die "locale-gen failed"; }
   [ "$(env -i LC_ALL=en_US.UTF-8 sheetsize)" = "216 279" ] ||
-    fail "in en_US.UTF-8 sheetsize printed $(env -i LC_ALL=en_US.UTF-8 sheetsize)"
+    die "in en_US.UTF-8 sheetsize printed $(env -i LC_ALL=en_US.UTF-8 sheetsize)"
 
-  [ "$(man -w sheetsize)" = /usr/share/man/man1/sheetsize.1.gz ] || fail "man finds $(man -w sheetsize)"
-  MANWIDTH=80 man sheetsize 2>"$work/man.err" >"$work/page" || fail "man sheetsize failed: $(cat "$work/man.err")"
+  [ "$(man -w sheetsize)" = /usr/share/man/man1/sheetsize.1.gz ] || die "man finds $(man -w sheetsize)"
+  MANWIDTH=80 man sheetsize 2>"$work/man.err" >"$work/page" || die "man sheetsize failed: $(cat "$work/man.err")"
   examples=$(sed -n '/^ *\$ \([A-Z_]*=[^ ]* \)*sheetsize$/{s/^ *\$ //;N;s/\n */|/;p;}' "$work/page")
-  echo "$examples" | grep -q '^LOCPATH=' || fail "the page has no LOCPATH example"
+  echo "$examples" | grep -q '^LOCPATH=' || die "the page has no LOCPATH example"
   echo "$examples" | while IFS='|' read -r command shown; do
     # shellcheck disable=SC2086 # the assignments are words of their own
     actual=$(env -i PATH=/usr/bin:/bin $command)
-    [ "$actual" = "$shown" ] || fail "$command: the page shows \"$shown\", it prints \"$actual\""
+    [ "$actual" = "$shown" ] || die "$command: the page shows \"$shown\", it prints \"$actual\""
     echo "$command: $actual"
   done
 
   dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }' | grep -v '/$' >"$work/files"
   echo /usr/share/doc/sheetsize >>"$work/files"
-  apt-get purge -y -qq sheetsize >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; fail "apt purge sheetsize failed"; }
+  apt-get purge -y -qq sheetsize >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; die "apt purge sheetsize failed"; }
   while read -r f; do
-    [ ! -e "$f" ] || fail "apt purge left $f"
+    [ ! -e "$f" ] || die "apt purge left $f"
   done <"$work/files"
   echo "purged: none of its files are left"
   exit 0
