@@ -2,15 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Writes to RECORD what the release was built from, as Debian's .buildinfo
 # files do, so that anyone can install the same and build it again: the
-# build host's Debian release and architecture; the versions of the tools
+# commit (its full hash, as the file COMMIT holds it, or why there is none);
+# the build host's Debian release and architecture; the versions of the tools
 # that shape the release's bytes; for each architecture the packages of its
 # cross compiler, C++ library and binutils; and each package that the build
 # fetched (in FETCHED), with the SHA256 of its file. No path, mirror or time
 # goes in: two builds of one commit on one machine give the same record.
-# Usage: build-record.sh RECORD VERSION FETCHED ARCH:GNU_TYPE...
+# Usage: build-record.sh RECORD VERSION COMMIT FETCHED ARCH:GNU_TYPE...
 set -eu
-record=$1 version=$2 fetched=$3
-shift 3
+record=$1 version=$2 commit=$(cat "$3") fetched=$4
+shift 4
 
 # The package and version that own FILE, as "PACKAGE (= VERSION)": the
 # file that a program's links end at, a library's file itself.
@@ -34,8 +35,8 @@ line() { # COMMAND...: one line of the record, indented, from COMMAND's output
   echo " $out" >>"$record.new"
 }
 host=$(. /etc/os-release && echo "$ID $VERSION_ID ($VERSION_CODENAME)")
-printf 'Source: sheetsize\nVersion: %s\nBuild-Host: %s %s\nBuild-Tools:\n' \
-  "$version" "$host" "$(dpkg --print-architecture)" >"$record.new"
+printf 'Source: sheetsize\nVersion: %s\nCommit: %s\nBuild-Host: %s %s\nBuild-Tools:\n' \
+  "$version" "$commit" "$host" "$(dpkg --print-architecture)" >"$record.new"
 for p in cmake ninja-build dpkg dpkg-dev rpm gzip xz-utils git; do
   line tool "$p"
 done

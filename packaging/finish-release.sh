@@ -8,12 +8,26 @@
 # public key as PUBLIC_KEY. Without a key it writes SUMS alone.
 # The key must be RSA of 3072 bits or more, as rpm's current policies ask.
 # gpg runs without a terminal: a passphrase must be cached in gpg-agent.
-# Usage: [SHEETSIZE_SIGNING_KEY=KEY] finish-release.sh OUT SUMS SIGNATURE PUBLIC_KEY FILE...
+# With --held-by HELD, a file that lists what holds the release back, and
+# that list not empty, it makes none of them and removes those of an
+# earlier build, the last FILE (the record) too.
+# Usage: [SHEETSIZE_SIGNING_KEY=KEY] finish-release.sh [--held-by HELD] OUT SUMS SIGNATURE PUBLIC_KEY FILE...
 set -eu
+held=
+if [ "$1" = --held-by ]; then
+  held=$(cat "$2")
+  shift 2
+fi
 out=$1 sums=$2 signature=$3 public_key=$4 key=${SHEETSIZE_SIGNING_KEY-}
 shift 4
 cd "$out"
 me=finish-release.sh
+if [ -n "$held" ]; then
+  for record; do :; done
+  rm -f "$sums" "$signature" "$public_key" "$record"
+  echo "$me: not a release, and no $sums: these differ from HEAD: $held" >&2
+  exit 0
+fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 

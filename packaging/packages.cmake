@@ -41,12 +41,7 @@ install(FILES ${debian_doc}/copyright ${debian_doc}/changelog.gz
 
 set(CPACK_PACKAGE_VENDOR "The sheetsize authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-# In mm: rpmlint spells by an American dictionary, which lacks "millimetres".
-# tests/package/rpm.sh reads this text, from the line with [[ to ]].
-set(CPACK_PACKAGE_DESCRIPTION [[
-sheetsize prints the paper size that the current locale prefers, in mm, as
-one line: the width, a blank, the height. Scripts, print set-ups and
-document tool chains use it to pick a default paper.]])
+set(CPACK_PACKAGE_DESCRIPTION "${sheetsize_description}")
 set(CPACK_GENERATOR DEB)
 if(SHEETSIZE_RPM_ARCH)
   list(APPEND CPACK_GENERATOR RPM)
@@ -78,10 +73,7 @@ execute_process(
   COMMAND sh ${sheetsize_changelog_tool} rpm ${sheetsize_changelog} ${SHEETSIZE_MAINTAINER} ${sheetsize_rpm_release}
   OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog
   COMMAND_ERROR_IS_FATAL ANY)
-string(SUBSTRING "${PROJECT_DESCRIPTION}" 0 1 first)
-string(SUBSTRING "${PROJECT_DESCRIPTION}" 1 -1 rest)
-string(TOUPPER "${first}" first)
-set(CPACK_RPM_PACKAGE_SUMMARY "${first}${rest}")
+set(CPACK_RPM_PACKAGE_SUMMARY "${sheetsize_summary}")
 if(SHEETSIZE_RPM_ARCH)
   sheetsize_rpm_name(${PROJECT_VERSION} ${SHEETSIZE_RPM_ARCH} CPACK_RPM_FILE_NAME)
 endif()

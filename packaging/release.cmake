@@ -1,8 +1,13 @@
 # SPDX-License-Identifier: MIT
-# The release: the source tarball, then for each architecture a build of its
-# own against the oldest C library (cmake/platform.cmake), which makes that
+# The release, all of it from the commit at HEAD: the source tarball of that
+# commit, then for each architecture a build of its own from that tarball,
+# against the oldest C library (cmake/platform.cmake), which makes that
 # architecture's .deb and .rpm (packages.cmake), and last the record of the
-# build, SHA256SUMS and, with SHEETSIZE_SIGNING_KEY, the signatures.
+# build, SHA256SUMS and, with SHEETSIZE_SIGNING_KEY, the signatures. Each
+# step has its files as outputs and its inputs as dependencies, so that a
+# build with nothing changed does nothing; what ninja cannot see (the
+# commit, SOURCE_DATE_EPOCH, the mirror settings of the environment) comes
+# in through release-inputs.sh, which runs at every build.
 
 # The Debian mirror to fetch from; empty: the environment's
 # SHEETSIZE_DEBIAN_MIRROR, or else the one that the machine's apt sources name.
@@ -15,31 +20,88 @@ foreach(var SHEETSIZE_DEBIAN_MIRROR SHEETSIZE_OLDEST_MIRROR)
     list(APPEND mirrors ${var}=${${var}})
   endif()
 endforeach()
-sheetsize_tarball_name(${PROJECT_VERSION} tarball)
-
 set(SHEETSIZE_SIGNING_KEY "" CACHE STRING
   "Key id or fingerprint in the caller's GnuPG home that signs the release's .rpm packages and checksums (empty: unsigned)")
 
-# The commit under sheetsize-VERSION/, stamped with SOURCE_DATE_EPOCH or else
-# the release date. An unpacked tarball is a release already: it makes none.
+set(out ${PROJECT_BINARY_DIR})
+set(state ${out}/inputs)
+sheetsize_tarball_name(${PROJECT_VERSION} tarball)
+add_custom_target(release_inputs
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/release-inputs.sh ${PROJECT_SOURCE_DIR} ${out} ${state}
+          ${sheetsize_release_epoch}
+  BYPRODUCTS ${state}/commit ${state}/epoch ${state}/mirrors ${state}/held
+  VERBATIM)
+# What the package builds depend on besides the source: the tools that this
+# machine has installed, which the record names.
+set(installed)
+if(EXISTS /var/lib/dpkg/status)
+  set(installed /var/lib/dpkg/status)
+endif()
+
+# In a git checkout, the tarball of the commit, unpacked, is the source of
+# every package. An unpacked tarball has no commit, and is its own source.
 set(released)
+set(tarball_file)
 execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} rev-parse --show-toplevel
   OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(top AND top STREQUAL PROJECT_SOURCE_DIR)
-  add_custom_target(source_tarball ALL
+  set(tree ${out}/source/${package_name})
+  add_custom_command(OUTPUT ${out}/${tarball}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/source-tarball.sh ${PROJECT_SOURCE_DIR}
-            ${PROJECT_BINARY_DIR}/${tarball} ${package_name} ${sheetsize_release_epoch}
+            ${out}/${tarball} ${package_name} ${sheetsize_release_epoch}
+    DEPENDS ${state}/commit ${state}/epoch ${CMAKE_CURRENT_SOURCE_DIR}/source-tarball.sh
     VERBATIM)
+  add_custom_command(OUTPUT ${out}/source/unpacked
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${out}/source
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out}/source
+    COMMAND ${CMAKE_COMMAND} -E chdir ${out}/source ${CMAKE_COMMAND} -E tar xzf ${out}/${tarball}
+    COMMAND ${CMAKE_COMMAND} -E touch ${out}/source/unpacked
+    DEPENDS ${out}/${tarball}
+    VERBATIM)
+  set(source_stamp ${out}/source/unpacked)
+  set(tarball_file ${out}/${tarball})
   list(APPEND released ${tarball})
+  # This build reads its own files from the work tree, the packages' sources
+  # come from HEAD: a change to the first holds the release back, one to
+  # the second is left out.
+  function(changed_files out)
+    execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} status --porcelain --untracked-files=all -- ${ARGN}
+      OUTPUT_VARIABLE changed OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(REGEX MATCHALL "[^\n]+" lines "${changed}")
+    list(TRANSFORM lines REPLACE "^...(.*)$" "\\1")
+    list(JOIN lines ", " changed)
+    set(${out} "${changed}" PARENT_SCOPE)
+  endfunction()
+  changed_files(held CMakeLists.txt CMakePresets.json cmake packaging)
+  changed_files(changed .)
+  if(held)
+    message(WARNING "Not a release: the files that make it differ from HEAD: ${held}. It makes no "
+      "${sheetsize_checksums_name}, record or signature until they are committed.")
+  elseif(changed)
+    message(WARNING "The work tree differs from HEAD in: ${changed}. The release is made from HEAD and leaves "
+      "those changes out: commit them to release them, or try them with the dev or cross presets.")
+  endif()
 else()
-  message(STATUS "${PROJECT_SOURCE_DIR} is no git checkout: no source tarball")
+  message(STATUS "${PROJECT_SOURCE_DIR} is no git checkout: no source tarball; the packages are built from it as it is")
+  set(tree ${PROJECT_SOURCE_DIR})
+  set(source_stamp ${state}/commit)
+endif()
+# Each architecture's build tree lies in the source tree where this build
+# tree lies in its own, so that the source tree's map keeps every path of
+# the build out of the binaries, and a release made in the unpacked tarball
+# has the same bytes; the C library's headers have a map of their own, the
+# last, which gcc tries first.
+file(RELATIVE_PATH below ${PROJECT_SOURCE_DIR} ${out})
+set(builds ${tree}/${below})
+if(below MATCHES "^\\.\\.")
+  set(builds ${out})
 endif()
 
 # The oldest C library for each architecture, and the symbols of libc6:ARCH
 # from the Debian release that each takes them from.
-set(oldest_libc ${PROJECT_BINARY_DIR}/oldest-libc)
+set(oldest_libc ${out}/oldest-libc)
 set(fetches)
-foreach(arch IN LISTS SHEETSIZE_RELEASE_ARCHITECTURES)
+foreach(arch IN LISTS sheetsize_release_architectures)
   sheetsize_symbols_debian_of(${arch} symbols)
   list(APPEND fetches ${arch}:${symbols})
 endforeach()
@@ -48,11 +110,13 @@ add_custom_command(OUTPUT ${oldest_libc}/fetched
           sh ${CMAKE_CURRENT_SOURCE_DIR}/fetch-oldest-libc.sh ${oldest_libc} ${sheetsize_oldest_debian} ${fetches}
   COMMAND ${CMAKE_COMMAND} -E touch ${oldest_libc}/fetched
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fetch-oldest-libc.sh ${CMAKE_CURRENT_SOURCE_DIR}/debian-mirror.sh
+          ${state}/mirrors
   VERBATIM)
 
-set(targets)
+set(made)
 set(toolchains)
-foreach(arch IN LISTS SHEETSIZE_RELEASE_ARCHITECTURES)
+set(facts)
+foreach(arch IN LISTS sheetsize_release_architectures)
   sheetsize_architecture(${arch})
   list(APPEND toolchains ${arch}:${sheetsize_gnu_type})
   find_program(cross_compiler_${arch} ${sheetsize_gnu_type}-g++)
@@ -61,75 +125,133 @@ foreach(arch IN LISTS SHEETSIZE_RELEASE_ARCHITECTURES)
       "g++-${sheetsize_gnu_type} where this Debian has none, or leave ${arch} out of "
       "SHEETSIZE_RELEASE_ARCHITECTURES (and so make no release)")
   endif()
-  # The build tree lies under the source tree, so that this one map keeps
-  # every path out of the binary.
   list(JOIN sheetsize_cflags " " cflags)
-  string(APPEND cflags " -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+  string(APPEND cflags " -ffile-prefix-map=${tree}=. -ffile-prefix-map=${oldest_libc}=/oldest-libc")
   list(JOIN sheetsize_ldflags " " ldflags)
-  set(dir ${PROJECT_BINARY_DIR}/${arch})
+  set(dir ${builds}/${arch})
   sheetsize_deb_name(${PROJECT_VERSION} ${arch} deb)
-  set(made ${dir}/packages/${deb})
+  set(files ${dir}/packages/${deb})
   list(APPEND released ${deb})
+  set(rpm)
   if(sheetsize_rpm_arch)
     sheetsize_rpm_name(${PROJECT_VERSION} ${sheetsize_rpm_arch} rpm)
-    list(APPEND made ${dir}/packages/${rpm})
+    list(APPEND files ${dir}/packages/${rpm})
     list(APPEND released ${rpm})
   endif()
   # Build type None: the flags are the table's and nothing else. They come
   # through the environment, as a distribution passes them, so that the
-  # toolchain file can add the C library's own; --fresh, so that no flag
-  # stays from an earlier run.
-  add_custom_target(package_${arch} ALL
+  # toolchain file can add the C library's own. A new source, library or
+  # toolchain gets a new build tree, so that nothing stays from an earlier one.
+  add_custom_command(OUTPUT ${dir}/CMakeCache.txt
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
     COMMAND ${CMAKE_COMMAND} -E env CXXFLAGS=${cflags} LDFLAGS=${ldflags}
-            ${CMAKE_COMMAND} --fresh -S ${PROJECT_SOURCE_DIR} -B ${dir} -G ${CMAKE_GENERATOR}
-            -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/cross.cmake -DSHEETSIZE_ARCH=${arch}
+            ${CMAKE_COMMAND} -S ${tree} -B ${dir} -G ${CMAKE_GENERATOR}
+            -DCMAKE_TOOLCHAIN_FILE=${tree}/cmake/cross.cmake -DSHEETSIZE_ARCH=${arch}
             -DSHEETSIZE_SYSROOT=${oldest_libc}/${arch}/sysroot
             -DSHEETSIZE_LIBC6_PACKAGE=${oldest_libc}/${arch}/libc6
             -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DSHEETSIZE_PACKAGE_BUILD=ON
             -DSHEETSIZE_MAINTAINER=${SHEETSIZE_MAINTAINER}
+    DEPENDS ${source_stamp} ${oldest_libc}/fetched ${installed}
+    VERBATIM)
+  # cpack stamps the packages with SOURCE_DATE_EPOCH, or else the release date.
+  add_custom_command(OUTPUT ${files}
     COMMAND ${CMAKE_COMMAND} --build ${dir}
     COMMAND ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${arch}
             ${CMAKE_CPACK_COMMAND} --config ${dir}/CPackConfig.cmake -B ${dir}/packages
-    COMMAND ${CMAKE_COMMAND} -E copy ${made} ${PROJECT_BINARY_DIR}
-    DEPENDS ${oldest_libc}/fetched
+    DEPENDS ${dir}/CMakeCache.txt ${state}/epoch
     VERBATIM)
-  list(APPEND targets package_${arch})
+  list(APPEND made ${files})
+  list(APPEND facts "${arch}_gnu_type=${sheetsize_gnu_type}" "${arch}_rpm_arch=${sheetsize_rpm_arch}"
+    "${arch}_ceiling=${sheetsize_glibc_ceiling}" "${arch}_cflags=${cflags}" "${arch}_ldflags=${ldflags}"
+    "${arch}_sysroot=${oldest_libc}/${arch}/sysroot" "${arch}_build_dir=${dir}"
+    "${arch}_byte_order_file=${dir}/byte-order"
+    "${arch}_deb=${deb}" "${arch}_rpm=${rpm}")
 endforeach()
 
-# Only the whole set is a release, and only a release has its checksums,
+# Only the whole table is a release, and only a release has its checksums,
 # the record of what it was built from, and where a key is given, its
-# signatures (finish-release.sh).
+# signatures (finish-release.sh); any other set leaves none of them, not
+# even from an earlier build.
 set(left_out ${sheetsize_architecture_names})
-list(REMOVE_ITEM left_out ${SHEETSIZE_RELEASE_ARCHITECTURES})
+list(REMOVE_ITEM left_out ${sheetsize_release_architectures})
+set(copies ${released})
+list(REMOVE_ITEM copies ${tarball})
+list(TRANSFORM copies PREPEND ${out}/)
+sheetsize_record_name(${PROJECT_VERSION} record)
+set(whole_release no)
+set(finished)
 if(left_out)
   list(JOIN left_out ", " left_out)
   message(WARNING "Not a release: it leaves out ${left_out}, and so makes no ${sheetsize_checksums_name}")
   if(SHEETSIZE_SIGNING_KEY)
     message(WARNING "SHEETSIZE_SIGNING_KEY is set, but only a release is signed")
   endif()
+  add_custom_command(OUTPUT ${copies}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${sheetsize_checksums_name} ${sheetsize_signature_name}
+            ${sheetsize_public_key_name} ${record}
+    COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
+    DEPENDS ${made}
+    WORKING_DIRECTORY ${out}
+    VERBATIM)
+  set(finished ${copies})
 else()
+  set(whole_release yes)
+  set(sums ${out}/${sheetsize_checksums_name})
   if(SHEETSIZE_SIGNING_KEY)
     sheetsize_require(gpg gpg)
     sheetsize_require(rpm rpmsign)
     message(STATUS "Release signed with the key ${SHEETSIZE_SIGNING_KEY}")
+    list(APPEND sums ${out}/${sheetsize_signature_name} ${out}/${sheetsize_public_key_name})
   else()
     message(STATUS "Release unsigned: SHEETSIZE_SIGNING_KEY is not set")
   endif()
-  sheetsize_record_name(${PROJECT_VERSION} record)
-  add_custom_target(checksums ALL
-    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${record} ${PROJECT_VERSION} ${oldest_libc}/debs
-            ${toolchains}
+  add_custom_command(OUTPUT ${out}/${record}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${record} ${PROJECT_VERSION} ${state}/commit
+            ${oldest_libc}/debs ${toolchains}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${state}/commit ${oldest_libc}/fetched ${installed}
+    WORKING_DIRECTORY ${out}
+    VERBATIM)
+  # The packages are copied and signed in one step, which owns them here.
+  add_custom_command(OUTPUT ${copies} ${sums}
+    COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
     COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${SHEETSIZE_SIGNING_KEY}
-            sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh . ${sheetsize_checksums_name} ${sheetsize_signature_name}
-            ${sheetsize_public_key_name} ${released} ${record}
-    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+            sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh --held-by ${state}/held . ${sheetsize_checksums_name}
+            ${sheetsize_signature_name} ${sheetsize_public_key_name} ${released} ${record}
+    DEPENDS ${made} ${tarball_file} ${out}/${record} ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh ${state}/held
+    WORKING_DIRECTORY ${out}
     VERBATIM)
   list(APPEND released ${record})
-  add_dependencies(checksums ${targets})
-  if(TARGET source_tarball)
-    add_dependencies(checksums source_tarball)
-  endif()
+  set(finished ${copies} ${sums})
 endif()
-# The release's files and the mirror settings, for its checks (tests/package).
-set(sheetsize_released ${released} PARENT_SCOPE)
+add_custom_target(release ALL DEPENDS ${finished} ${tarball_file})
+add_dependencies(release release_inputs)
+
+# The release's facts, for its checks (tests/package), which source them.
+# What the packages hold is compared with the release's own source and page.
+list(GET sheetsize_release_architectures 0 first)
+set(files ${released})
+list(JOIN files " " files)
+list(JOIN sheetsize_release_architectures " " architectures)
+list(JOIN sheetsize_install_debians " " install_debians)
+set(all_facts
+  "version=${PROJECT_VERSION}" "release_epoch=${sheetsize_release_epoch}" "source_dir=${PROJECT_SOURCE_DIR}"
+  "out=${out}" "inputs=${state}" "tree=${tree}" "architectures=${architectures}" "whole_release=${whole_release}"
+  "oldest_debian=${sheetsize_oldest_debian}" "oldest_glibc=${sheetsize_oldest_glibc}"
+  "install_debians=${install_debians}" "maintainer=${SHEETSIZE_MAINTAINER}" "rpm_release=${sheetsize_rpm_release}"
+  "summary=${sheetsize_summary}" "description=${sheetsize_description}"
+  "debian_mirror=${SHEETSIZE_DEBIAN_MIRROR}" "oldest_mirror=${SHEETSIZE_OLDEST_MIRROR}"
+  "signing_key=${SHEETSIZE_SIGNING_KEY}" "prefix=${package_name}" "tarball=${tarball}" "record=${record}"
+  "checksums=${sheetsize_checksums_name}" "signature=${sheetsize_signature_name}"
+  "public_key=${sheetsize_public_key_name}" "files=${files}" "man_page=${builds}/${first}/sheetsize.1"
+  "license=${tree}/LICENSE" "changelog=${tree}/packaging/changelog" ${facts})
+set(text "# The release's facts, written by configuring (packaging/release.cmake); sourced by its checks.\n")
+foreach(fact IN LISTS all_facts)
+  string(REGEX MATCH "^[a-z0-9_]+" name "${fact}")
+  string(LENGTH "${name}=" skip)
+  string(SUBSTRING "${fact}" ${skip} -1 value)
+  string(REPLACE "'" "'\\''" value "${value}")
+  string(APPEND text "${name}='${value}'\n")
+endforeach()
+file(WRITE ${out}/release-facts.sh "${text}")
+set(sheetsize_release_facts ${out}/release-facts.sh PARENT_SCOPE)
 set(sheetsize_mirror_env ${mirrors} PARENT_SCOPE)
