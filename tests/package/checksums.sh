@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Every release file in OUT is there. A whole release (every architecture of
-# the table) has its checksums, SUMS, beside them in sha256sum's form, with
-# one line for each release file (the tarball, the .deb and .rpm packages,
-# the record of the build) and nothing else, no other package lies beside
+# Every release file is there. A whole release (every architecture of the
+# table) has its checksums beside them in sha256sum's form, with one line
+# for each release file (the tarball, the .deb and .rpm packages, the
+# record of the build) and nothing else, no other package lies beside
 # them, and `sha256sum -c` passes; so does README's command that checks one
-# downloaded file, run as written on a folder with SUMS and that file alone,
-# and it fails on a damaged copy. Any other set of architectures is no
-# release: SUMS is then given empty, and the file NAME must be absent.
-# Usage: checksums.sh OUT README NAME SUMS FILES (FILES comma-separated)
+# downloaded file, run as written on a folder with the checksums and that
+# file alone, and it fails on a damaged copy. Any other set of
+# architectures is no release: it has no checksums, record or signature.
+# Usage: checksums.sh FACTS
 set -eEu
 . "$(dirname "$0")/common.sh"
-out=$1 readme=$2 name=$3 sums=$4 files=$5
+load_facts "$1"
+readme=$source_dir/README.md sums=$checksums
 cd "$out"
-tr , '\n' <<<"$files" | sort >"$work/files"
+printf '%s\n' $files | sort >"$work/files"
 while read -r f; do need "$f"; done <"$work/files"
-if [ -z "$sums" ]; then
-  [ ! -e "$name" ] || die "$name made for a set of architectures that is not the whole release"
-  echo "not a release, and no $name: right"
+if [ "$whole_release" != yes ]; then
+  for f in "$checksums" "$signature" "$public_key" "$record"; do
+    [ ! -e "$f" ] || die "$f made for a set of architectures that is not the whole release"
+  done
+  echo "not a release, and no $checksums, $signature, $public_key or $record: right"
   exit 0
 fi
+held=$(cat "$inputs/held")
+[ -z "$held" ] || die "not a release: the files that make it differ from HEAD: $held"
 need "$sums"
 # Nothing else that looks like a release file lies beside them, left from an earlier build.
 for f in sheetsize-*.tar.gz sheetsize_*.deb sheetsize-*.rpm sheetsize-*.buildinfo; do [ ! -e "$f" ] || echo "$f"; done | sort >"$work/there"

@@ -6,7 +6,8 @@
 # fails unguarded names itself before the check ends; fail, which records a
 # failure and goes on, and die, which ends the check; need, for the files
 # that the package workflow leaves; is_checkout, whether a folder is the top
-# of a git checkout; oldest_runner, which runs a binary against the oldest
+# of a git checkout; load_facts and fact, the release's facts that
+# configuring wrote; oldest_runner, which runs a binary against the oldest
 # C library; and at_most, which compares versions.
 set -eEu
 work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
@@ -28,6 +29,19 @@ need() {
   for f; do
     [ -f "$f" ] || die "$f is missing: run the package workflow first"
   done
+}
+# The release's facts (release-facts.sh in its build tree) as variables:
+# version, out, files... and for each architecture ARCH_NAME, which
+# `fact ARCH NAME` prints.
+load_facts() { # FILE
+  [ -f "$1" ] || die "$1 is missing: configure the package preset first"
+  # shellcheck disable=SC1090 # written by configuring
+  . "$1"
+}
+fact() { # ARCH NAME
+  local name=$1_$2
+  [ -n "${!name+set}" ] || die "the release's facts have no $2 for $1"
+  printf '%s\n' "${!name}"
 }
 is_checkout() {
   [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null || true)" = "$(cd "$1" && pwd -P)" ]

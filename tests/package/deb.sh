@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Checks the .deb's control data and what it holds: the program, which needs
-# the C library alone, no symbol version of it above CEILING (the table's,
-# in cmake/architectures.cmake), and runs against the oldest C library for
-# its architecture, in SYSROOT; its page; a DEP-5
-# copyright file whose text is LICENSE's; and the changelog in Debian's
-# form, dated at the release.
-# Usage: deb.sh DEB ARCH GNU_TYPE SYSROOT CEILING PAGE LICENSE VERSION RELEASE_EPOCH MAINTAINER
+# Checks ARCH's .deb, its control data and what it holds: the program,
+# which needs the C library alone, no symbol version of it above the
+# architecture's ceiling (the table's, in cmake/architectures.cmake), and
+# runs against the oldest C library for its architecture; the built page; a
+# DEP-5 copyright file whose text is LICENSE's; and the changelog in
+# Debian's form, dated at the release.
+# Usage: deb.sh FACTS ARCH
 set -eEu
-deb=$1 arch=$2 gnu_type=$3 sysroot=$4 ceiling=$5 page=$6 license=$7 version=$8 epoch=$9 maintainer=${10}
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
+load_facts "$1"
+arch=$2
+# One substitution an assignment, so that a failing one stops the check.
+deb=$out/$(fact "$arch" deb)
+gnu_type=$(fact "$arch" gnu_type)
+sysroot=$(fact "$arch" sysroot)
+ceiling=$(fact "$arch" ceiling)
+page=$man_page epoch=$release_epoch
 need "$deb"
 
 field() {

@@ -16,11 +16,12 @@
 #                 build runs under strace and must start no program it built.
 # A cross case needs the target's libgtest-dev; where this machine cannot
 # install it, the case is skipped (status 77) and says why.
-# Usage: distribution.sh CASE TARBALL PREFIX PAGE LICENSE CHANGELOG
+# Usage: distribution.sh FACTS CASE
 set -eEu
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
-case=$1 tarball=$2 prefix=$3 built_page=$4 license=$5 changelog=$6
+load_facts "$1"
+case=$2 tarball=$out/$tarball built_page=$man_page
 need "$tarball"
 
 host=${case#debian-}

@@ -6,7 +6,7 @@
 # Not asked of hardening-check, and why:
 # - the stack protector guards only functions with arrays on their stack,
 #   of which there are none;
-# The last two hold for the oldest C library, OLDEST_GLIBC, that the release
+# The last two hold for the oldest C library, the oldest_glibc that the release
 # builds against (cmake/platform.cmake); moving it may end them:
 # - control-flow marking (-fcf-protection on amd64, the BTI and PAC of
 #   -mbranch-protection on arm64) is kept in the binary's properties only
@@ -15,10 +15,16 @@
 #   instead;
 # - a C library older than 2.34, where -D_TIME_BITS=64 came, ignores it;
 #   the binary must then call no function that takes or gives a time.
-# Usage: hardening.sh ARCH GNU_TYPE OLDEST_GLIBC CFLAGS DEB [RPM]
+# Usage: hardening.sh FACTS ARCH
 set -eEu
 . "$(dirname "$0")/common.sh"
-arch=$1 gnu_type=$2 glibc=$3 cflags=$4 deb=$5 rpm=${6-}
+load_facts "$1"
+arch=$2
+gnu_type=$(fact "$arch" gnu_type)
+cflags=$(fact "$arch" cflags)
+deb=$out/$(fact "$arch" deb)
+rpm=$(fact "$arch" rpm)
+glibc=$oldest_glibc rpm=${rpm:+$out/$rpm}
 need "$deb" $rpm
 
 dpkg-deb -x "$deb" "$work/deb"

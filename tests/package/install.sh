@@ -7,7 +7,7 @@
 # prints what the page shows, the LOCPATH one included, which only a system
 # whose locale archive holds the locale can prove; `man sheetsize` finds the
 # page; and `apt purge` leaves none of the package's files behind.
-# Usage: install.sh SOURCE_DIR RELEASE DEB
+# Usage: install.sh FACTS RELEASE
 set -eEu
 . "$(dirname "$0")/common.sh"
 if [ "${1-}" = --inside ]; then
@@ -47,7 +47,8 @@ if [ "${1-}" = --inside ]; then
   exit 0
 fi
 
-src=$1 release=$2 deb=$3
+load_facts "$1"
+release=$2 src=$source_dir deb=$out/$(fact amd64 deb)
 need "$deb"
 [ "$(id -u)" = 0 ] || die "needs root, to make a Debian root with mmdebstrap"
 "$src/.ci/debian-root" --copy "$0" --copy "$(dirname "$0")/common.sh" --copy "$deb" "$release" \

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# lintian, at its most demanding, must report nothing about the .deb, and no
+# lintian, at its most demanding, must report nothing about ARCH's .deb, and no
 # override may hide a tag. As root it runs as nobody, since lintian warns
 # about running as root; its temporary files go into the check's scratch.
-# Usage: lintian.sh DEB
+# Usage: lintian.sh FACTS ARCH
 set -eEu
 . "$(dirname "$0")/common.sh"
-deb=$1
+load_facts "$1"
+deb=$out/$(fact "$2" deb)
 need "$deb"
 
 cp "$deb" "$work/"

@@ -1,35 +1,104 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Two clean clones of the same commit, at different paths and built at
-# different times with SOURCE_DATE_EPOCH unset, give the same release FILES
-# (comma-separated) and, for a whole release, the same checksums SUMS, byte
-# for byte, stamped with the release date; a SOURCE_DATE_EPOCH that is set
-# is honoured instead. The clones make the packages of ARCHITECTURES, a
-# comma-separated list, as the build under test does, whatever the set.
-# Usage: reproducible.sh SOURCE_DIR RELEASE_EPOCH ARCHITECTURES FILES [SUMS]
+# The release is its commit: a clean clone of that commit, at another path
+# and built at another time with the release's own settings (architectures,
+# maintainer, mirrors, and SOURCE_DATE_EPOCH only where the release had one),
+# gives every release file again, byte for byte. Where the release is
+# signed, each .rpm is compared without its signature header
+# (packaging/rpm-unsigned-part.sh), the checksums without their .rpm lines,
+# and the signature and key are left aside. In that clone, a second build
+# with nothing changed rewrites no release file, nor does one with an
+# uncommitted change, which it names; each time stamp is the release date,
+# and a build with SOURCE_DATE_EPOCH set stamps that instead.
+# Usage: reproducible.sh FACTS
 set -eEu
 . "$(dirname "$0")/common.sh"
-src=$1 epoch=$2 architectures=$(echo "$3" | tr , ';') files="$(echo "$4" | tr , ' ') ${5-}"
-if ! is_checkout "$src"; then
-  echo "$src is no git checkout: nothing to clone"
+load_facts "$1"
+if ! is_checkout "$source_dir"; then
+  echo "$source_dir is no git checkout: nothing to clone"
   exit 77
 fi
+commit=$(cat "$inputs/commit")
+built_epoch=$(cat "$inputs/epoch")
+# shellcheck disable=SC2086 # a list of file names
+set -- $files
+[ "$whole_release" != yes ] || set -- "$@" "$checksums"
 
-build() { # CLONE: the package workflow, as a new user runs it
-  git clone -q "$src" "$1"
-  (cd "$1" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="$architectures" &&
-    env -u SOURCE_DATE_EPOCH cmake --workflow --preset package) >"$1.log" 2>&1 ||
-    { tail -n 30 "$1.log" >&2; die "the package workflow failed in $1: its log is $1.log"; }
+clone=$work/elsewhere/sheetsize
+rebuilt=$clone/build/package
+git clone -q "$source_dir" "$clone"
+git -C "$clone" checkout -q "$commit"
+epoch_env=(-u SOURCE_DATE_EPOCH)
+[ "$built_epoch" = "$release_epoch" ] || epoch_env=(SOURCE_DATE_EPOCH="$built_epoch")
+(cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
+  -DSHEETSIZE_MAINTAINER="$maintainer" -DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" \
+  -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" && env "${epoch_env[@]}" cmake --build --preset package) \
+  >"$work/build.log" 2>&1 ||
+  { tail -n 30 "$work/build.log" >&2; die "the package workflow failed in the clone: its log is $work/build.log"; }
+
+unsigned_part() { # DIR FILE
+  (cd "$1" && sh "$source_dir/packaging/rpm-unsigned-part.sh" "$2")
 }
-a=$work/a/sheetsize b=$work/b/somewhere/much/deeper/sheetsize
-build "$a"
-sleep 1
-build "$b"
-for f in $files; do
-  [ -f "$a/build/package/$f" ] && [ -f "$b/build/package/$f" ] || die "$f: not made by both clones"
-  cmp -s "$a/build/package/$f" "$b/build/package/$f" ||
-    die "$f differs: $(cd "$work" && sha256sum a/sheetsize/build/package/"$f" b/*/*/*/sheetsize/build/package/"$f")"
+for f; do
+  [ -f "$rebuilt/$f" ] || die "$f: not made again from $commit"
+  if [ -n "$signing_key" ] && [ "$f" = "$checksums" ]; then
+    # Assigned first, so that a failing grep cannot pass as two empty lists.
+    was=$(grep -v '\.rpm$' "$out/$f")
+    now=$(grep -v '\.rpm$' "$rebuilt/$f")
+    [ "$was" = "$now" ] || die "$f differs from the rebuild's, .rpm lines left aside: $(diff <(echo "$was") <(echo "$now"))"
+  elif [ -n "$signing_key" ] && [ "${f%.rpm}" != "$f" ]; then
+    was=$(unsigned_part "$out" "$f")
+    now=$(unsigned_part "$rebuilt" "$f")
+    [ "$was" = "$now" ] || die "$f differs from the rebuild's in more than its signature"
+  else
+    cmp -s "$out/$f" "$rebuilt/$f" ||
+      die "$f differs from the rebuild of $commit: $(sha256sum "$out/$f" "$rebuilt/$f")"
+  fi
 done
+echo "the release is its commit $commit:" "$@"
+
+# Builds the clone again, and fails where that rewrites a release file.
+release_files=("$@")
+rewrites_nothing() { # WHAT
+  touch "$work/before"
+  sleep 1
+  cmake --build "$rebuilt" >"$work/again.log" 2>&1 ||
+    { tail -n 30 "$work/again.log" >&2; die "a build $1 failed: its log is $work/again.log"; }
+  for f in "${release_files[@]}"; do
+    [ ! "$rebuilt/$f" -nt "$work/before" ] || die "a build $1 rewrote $f: $(cat "$work/again.log")"
+  done
+  for arch in $architectures; do
+    cache=$(fact "$arch" build_dir)/CMakeCache.txt
+    [ ! "$clone/${cache#"$source_dir"/}" -nt "$work/before" ] || die "a build $1 configured $arch again"
+  done
+}
+rewrites_nothing "with nothing changed"
+echo "built again with nothing changed: $(tail -n 1 "$work/again.log")"
+# The change that would make the amd64 package print "210 x 297" stays out.
+sed -i 's/"%d %d\\n"/"%d x %d\\n"/' "$clone/src/main.cpp"
+git -C "$clone" diff --quiet && die "src/main.cpp: the edit that the check makes did not take"
+rewrites_nothing "with src/main.cpp changed and not committed"
+grep -q 'differs from HEAD.* in: src/main\.cpp;' "$work/again.log" ||
+  die "a build with src/main.cpp changed does not name it: $(cat "$work/again.log")"
+git -C "$clone" checkout -q src/main.cpp
+echo "built again with src/main.cpp changed: no release file rewritten, and it says: $(grep -o 'the work tree differs.*' "$work/again.log")"
+# A change to what makes the release, which this build reads from the work
+# tree, holds it back until it is committed.
+if [ "$whole_release" = yes ]; then
+  echo '# an uncommitted line' >>"$clone/packaging/finish-release.sh"
+  cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build with packaging/ changed failed"; }
+  for f in "$checksums" "$record"; do
+    [ ! -e "$rebuilt/$f" ] || die "a build with packaging/finish-release.sh changed and not committed left $f"
+  done
+  grep -q 'not a release: the files that make it differ from HEAD .*: packaging/finish-release\.sh;' "$work/held.log" ||
+    die "a build with packaging/finish-release.sh changed does not name it: $(cat "$work/held.log")"
+  git -C "$clone" checkout -q packaging/finish-release.sh
+  cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the change was undone failed"; }
+  for f in "$checksums" "$record"; do
+    cmp -s "$out/$f" "$rebuilt/$f" || [ -n "$signing_key" ] || die "$f, made again once the change was undone, differs"
+  done
+  echo "built with packaging/finish-release.sh changed: no $checksums or $record until it was undone"
+fi
 
 # Every time stamp in a release file, one per line.
 stamps() { # FILE
@@ -40,24 +109,26 @@ stamps() { # FILE
     *.rpm) rpm -qp --qf '%{BUILDTIME}\n[%{FILEMTIMES}\n]' "$1" 2>/dev/null | sed 's/^/@/' ;;
   esac
 }
-check_stamps() { # DIR EPOCH
-  want_day=$(date -u -d "@$2" '+%Y-%m-%d %H:%M:%S')
-  for f in $files; do
-    stamps "$1/$f" >"$work/stamps" || die "cannot read the time stamps of $1/$f"
-    sort -u "$work/stamps" | while read -r stamp; do
+check_stamps() { # EPOCH
+  local want_day f stamp
+  want_day=$(date -u -d "@$1" '+%Y-%m-%d %H:%M:%S')
+  for f in "${release_files[@]}"; do
+    stamps "$rebuilt/$f" >"$work/stamps" || die "cannot read the time stamps of $f"
+    sort -u "$work/stamps" >"$work/stamps.sorted"
+    while read -r stamp; do
       case $stamp in
-        @"$2" | "$want_day") ;;
-        *) die "$1/$f: a time stamp of $stamp, not $want_day" ;;
+        @"$1" | "$want_day") ;;
+        *) die "$f: a time stamp of $stamp, not $want_day" ;;
       esac
-    done
+    done <"$work/stamps.sorted"
   done
 }
-check_stamps "$a/build/package" "$epoch"
+check_stamps "$built_epoch"
 
 # The same build with SOURCE_DATE_EPOCH set, a day earlier (rpm only clamps
 # time stamps that lie after it).
-earlier=$((epoch - 86400))
-SOURCE_DATE_EPOCH=$earlier cmake --build "$a/build/package" >"$work/earlier.log" 2>&1 ||
+earlier=$((built_epoch - 86400))
+SOURCE_DATE_EPOCH=$earlier cmake --build "$rebuilt" >"$work/earlier.log" 2>&1 ||
   { tail -n 30 "$work/earlier.log" >&2; die "the build with SOURCE_DATE_EPOCH=$earlier failed: its log is $work/earlier.log"; }
-check_stamps "$a/build/package" "$earlier"
-echo "identical:" $files
+check_stamps "$earlier"
+echo "stamped with the release date, and with SOURCE_DATE_EPOCH=$earlier where it is set"

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Checks the .rpm's header against the sources it comes from, and its
+# Checks ARCH's .rpm, its header against the release's facts, and its
 # files; then installs it into a scratch root, runs it from there against
-# the oldest C library for its architecture, in SYSROOT, and removes it again.
-# CEILING is the newest GLIBC symbol version that it may require.
-# Usage: rpm.sh RPM GNU_TYPE SYSROOT CEILING SOURCE_DIR PAGE VERSION RELEASE PACKAGER
+# the oldest C library for its architecture, and removes it again. It may
+# require no GLIBC symbol version above the architecture's ceiling.
+# Usage: rpm.sh FACTS ARCH
 set -eEu
-rpm=$1 gnu_type=$2 sysroot=$3 ceiling=$4 src=$5 page=$6 version=$7 release=$8 packager=$9
-license=$src/LICENSE changelog=$src/packaging/changelog
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
+load_facts "$1"
+arch=$2
+rpm=$out/$(fact "$arch" rpm)
+gnu_type=$(fact "$arch" gnu_type)
+sysroot=$(fact "$arch" sysroot)
+ceiling=$(fact "$arch" ceiling)
+page=$man_page release=$rpm_release packager=$maintainer
 need "$rpm"
 
 tag() { rpm -qp --qf "%{$1}" "$rpm"; }
@@ -17,14 +22,9 @@ tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 [ "$(tag NAME)-$(tag VERSION)-$(tag RELEASE)" = "sheetsize-$version-$release" ] || fail "not sheetsize-$version-$release"
 [ "$(tag LICENSE)" = MIT ] || fail "License: $(tag LICENSE)"
 [ "$(tag PACKAGER)" = "$packager" ] || fail "Packager: $(tag PACKAGER)"
-# The summary is project()'s DESCRIPTION with a capital, the description
-# the text between [[ and ]] in packages.cmake.
-summary=$(sed -n 's/^ *DESCRIPTION "\(.*\)"$/\1/p' "$src/CMakeLists.txt")
-[ -n "$summary" ] || die "no DESCRIPTION in $src/CMakeLists.txt"
-[ "$(tag SUMMARY)" = "$(echo "$summary" | sed 's/^./\U&/')" ] || fail "Summary: $(tag SUMMARY), not from \"$summary\""
-description=$(sed -n '/^set(CPACK_PACKAGE_DESCRIPTION \[\[$/,/\]\])$/p' "$src/packaging/packages.cmake" | sed -e '1d' -e '$s/]])$//')
-[ -n "$description" ] || fail "no description between [[ and ]] in packages.cmake"
-[ "$(tag DESCRIPTION)" = "$description" ] || fail "the description is not packages.cmake's: $(tag DESCRIPTION)"
+[ -n "$summary" ] && [ -n "$description" ] || die "the release's facts have no summary or description"
+[ "$(tag SUMMARY)" = "$summary" ] || fail "Summary: $(tag SUMMARY), not \"$summary\""
+[ "$(tag DESCRIPTION)" = "$description" ] || fail "the description is not the build's: $(tag DESCRIPTION)"
 tag DESCRIPTION | awk 'length > 80 { bad = 1 } END { exit bad }' || fail "description lines over 80 characters"
 # gzip or xz, which rpm 4.11 (RHEL 7) and 4.14 (RHEL 8) read.
 case $(tag PAYLOADCOMPRESSOR) in

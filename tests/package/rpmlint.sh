@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# rpmlint, with the project's configuration, reports nothing about the .rpm.
+# rpmlint, with the project's configuration (packaging/rpmlint.toml),
+# reports nothing about ARCH's .rpm.
 # Each filter there must still be needed: with one dropped, rpmlint must
 # report what that filter hides, unless its comment says "(needed before
 # VERSION)" and this rpmlint is that version or later.
-# Usage: rpmlint.sh RPM CONFIG
+# Usage: rpmlint.sh FACTS ARCH
 set -eEu
 . "$(dirname "$0")/common.sh"
-rpm=$1 config=$2
+load_facts "$1"
+rpm=$out/$(fact "$2" rpm) config=$source_dir/packaging/rpmlint.toml
 need "$rpm"
 
 findings() { rpmlint -c "$1" "$rpm" 2>&1 | grep -E ': [EW]: |[1-9][0-9]* (errors|warnings)' || true; }

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Each architecture's packaged binary runs against the C library of OLDEST,
-# the oldest Debian release (cmake/platform.cmake), for that architecture
-# (from its cross packages), in a fresh root of OLDEST (.ci/debian-root),
+# Each architecture's packaged binary runs against the C library of the
+# oldest Debian release (cmake/platform.cmake), for that architecture (from
+# its cross packages), in a fresh root of that release (.ci/debian-root),
 # under qemu-user where the machine is another. It prints A4 in the C
-# locale, and Letter and Legal in locales compiled by OLDEST's own localedef
-# in the byte order that the architecture's compiler reported. The C
-# library that was loaded is printed, and must be glibc GLIBC.
-# Usage: run-on-oldest-libc.sh SOURCE_DIR OLDEST GLIBC ARCH:GNU_TYPE:DEB...
-#   Beside each DEB, ARCH/byte-order holds the byte order of that
-#   architecture's build, as the package workflow leaves it.
+# locale, and Letter and Legal in locales compiled by that release's own
+# localedef in the byte order that the architecture's compiler reported, as
+# its build wrote it. The C library that was loaded is printed, and must be
+# the oldest glibc.
+# Usage: run-on-oldest-libc.sh FACTS
 set -eEu
 . "$(dirname "$0")/common.sh"
 if [ "${1-}" = --inside ]; then
@@ -62,19 +61,19 @@ if [ "${1-}" = --inside ]; then
   exit $status
 fi
 
-src=$1 oldest=$2 glibc=$3
-shift 3
+load_facts "$1"
+src=$source_dir
 [ "$(id -u)" = 0 ] || die "needs root, to make a Debian root with mmdebstrap"
 check=$work/check
 mkdir "$check"
 cp "$0" "$(dirname "$0")/common.sh" "$src/tests/locales/make_locale.cmake" "$src/tests/locales/fixture.in" "$check/"
-for run; do
-  arch=${run%%:*} rest=${run#*:}
-  gnu_type=${rest%%:*} deb=${rest#*:}
-  order=$(dirname "$deb")/$arch/byte-order
+for arch in $architectures; do
+  deb=$out/$(fact "$arch" deb)
+  order=$(fact "$arch" byte_order_file)
+  gnu_type=$(fact "$arch" gnu_type)
   need "$deb" "$order"
   dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/sheetsize >"$check/sheetsize-$arch"
   chmod 755 "$check/sheetsize-$arch"
   echo "$arch $gnu_type $(cat "$order")" >>"$check/manifest"
 done
-"$src/.ci/debian-root" --copy "$check" "$oldest" bash /files/check/run-on-oldest-libc.sh --inside "$glibc"
+"$src/.ci/debian-root" --copy "$check" "$oldest_debian" bash /files/check/run-on-oldest-libc.sh --inside "$oldest_glibc"

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The release's signing step (packaging/finish-release.sh), run on copies of
-# the release files in OUT with a throwaway key made here, in a GnuPG home
+# the release files with a throwaway key made here, in a GnuPG home
 # of the check's own: every signed .rpm verifies under rpm's enforcing
 # policy once the exported key is imported, where the unsigned one fails;
-# the signature of SUMS verifies against the exported key alone; SUMS lists
+# the signature of the checksums verifies against the exported key alone; they list
 # the signed files and `sha256sum -c` passes; and signing changes nothing
 # but the signatures: each .rpm keeps all but its signature header, every
 # other file is unchanged. A key weaker than RSA 3072 is refused. A build of
-# fewer architectures has no SUMS (given empty): the check is then skipped
-# (status 77).
-# Usage: signing.sh SOURCE_DIR OUT SUMS SIGNATURE PUBLIC_KEY FILES (comma-separated)
+# fewer architectures has no checksums: the check is then skipped (status 77).
+# Usage: signing.sh FACTS
 set -eEu
 . "$(dirname "$0")/common.sh"
-src=$1 out=$2 sums=$3 signature=$4 public_key=$5 files=$(echo "$6" | tr , ' ')
-if [ -z "$sums" ]; then
+load_facts "$1"
+src=$source_dir sums=$checksums
+if [ "$whole_release" != yes ]; then
   echo "not a release of the whole table: it has no checksums, and nothing is signed"
   exit 77
 fi

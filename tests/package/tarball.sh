@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The source tarball holds exactly the committed files under PREFIX/, owned
-# by root, 644 or 755, all with one time stamp; a work tree with a tracked
-# file changed and another gone gives the same tarball, and a failure gives
-# none; unpacked where there is no git, the README's run command and test
-# command work as written.
-# Usage: tarball.sh TARBALL PREFIX SOURCE_DIR RELEASE_EPOCH
+# The source tarball holds exactly the files of the release's commit under
+# its prefix, owned by root, 644 or 755, all with one time stamp; a work
+# tree with a tracked file changed and another gone gives the same tarball,
+# and a failure gives none; unpacked where there is no git, the README's run
+# command and test command work as written.
+# Usage: tarball.sh FACTS
 set -eEu
 . "$(dirname "$0")/common.sh"
-tarball=$1 prefix=$2 src=$3 epoch=$4
+load_facts "$1"
+tarball=$out/$tarball src=$source_dir
+epoch=$(cat "$inputs/epoch")
+commit=$(cat "$inputs/commit")
 need "$tarball"
 
 tar -tzf "$tarball" >"$work/members"
 if is_checkout "$src"; then
-  git -C "$src" ls-tree -r --name-only HEAD | sed "s,^,$prefix/," >"$work/tracked"
+  git -C "$src" ls-tree -r --name-only "$commit" | sed "s,^,$prefix/," >"$work/tracked"
   cmp -s "$work/members" "$work/tracked" ||
     die "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
   git clone -q "$src" "$work/dirty"
+  git -C "$work/dirty" checkout -q "$commit"
   echo "an edit that is not committed" >>"$work/dirty/README.md"
   rm "$work/dirty/LICENSE"
   sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/dirty.tar.gz" "$prefix" "$epoch"
