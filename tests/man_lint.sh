@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Fails on any warning about the man page: groff and man exit 0 even when
 # they warn, so whatever they write counts as a failure.
+# It must also keep its sections, which groff does not miss when one goes.
 # Usage: man_lint.sh PAGE
 set -eu
 page=$1
@@ -23,4 +24,9 @@ case $whatis in
   *'"sheetsize - '*) ;;
   *) complain lexgrog "unexpected NAME line: $whatis" ;;
 esac
+# Listed here, not read from the page, so that a lost one is seen.
+for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
+  grep -qxE "\.SH \"?$section\"?" "$page" ||
+    { echo "man_lint.sh: $page: the $section section is missing" >&2; status=1; }
+done
 exit $status
