@@ -4,7 +4,9 @@
 # stays, named on the check's last line, as its evidence (at_exit, where a
 # check sets it, runs first); any command that
 # fails unguarded names itself before the check ends; fail, which records a
-# failure and goes on, and die, which ends the check; need, for the files
+# failure and goes on, so that the check ends with status 1 however it ends,
+# and die, which ends the check; in_root, for a check's part that runs in
+# a Debian root that goes with all in it; need, for the files
 # that the package workflow leaves; is_checkout, whether a folder is the top
 # of a git checkout; load_facts and fact, the release's facts that
 # configuring wrote; oldest_runner, which runs a binary against the oldest
@@ -14,17 +16,25 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
 finish() {
   local rc=$?
   [ -z "${at_exit-}" ] || eval "$at_exit" || true # a check's own clean-up, first
+  # A recorded failure is no pass, nor a skip, whatever the check's last line.
+  if [ "${status-0}" != 0 ] && { [ "$rc" = 0 ] || [ "$rc" = 77 ]; }; then
+    rc=1
+  fi
   if [ "$rc" = 0 ] || [ "$rc" = 77 ]; then
     rm -rf "$work"
   else
     echo "${0##*/} failed: its evidence is kept in $work" >&2
   fi
+  exit "$rc"
 }
 trap finish EXIT
 trap 'echo "${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND: failed with status $?" >&2' ERR
 status=0
 fail() { echo "$*" >&2; status=1; }
 die() { echo "$*" >&2; exit 1; }
+# The root and this scratch in it go when the check ends: nothing to keep
+# or name, but a recorded failure still ends it with status 1.
+in_root() { trap '[ "$?" != 0 ] || exit "$status"' EXIT; }
 need() {
   for f; do
     [ -f "$f" ] || die "$f is missing: run the package workflow first"

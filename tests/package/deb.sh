@@ -69,4 +69,3 @@ parsed() { dpkg-parsechangelog -l "$work/changelog" -S "$1"; }
 [ "$(parsed Version)" = "$version" ] || fail "changelog's newest version is $(parsed Version), not $version"
 [ "$(parsed Timestamp)" = "$epoch" ] || fail "changelog's newest date is $(parsed Date), not the release date"
 [ "$(parsed Maintainer)" = "$maintainer" ] || fail "changelog is signed by $(parsed Maintainer)"
-exit $status

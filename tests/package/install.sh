@@ -12,7 +12,7 @@ set -eEu
 . "$(dirname "$0")/common.sh"
 if [ "${1-}" = --inside ]; then
   # The root goes with all in it, this scratch too: a failure prints what it needs.
-  trap - EXIT
+  in_root
   deb=/files/$2
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "$deb" man-db locales >"$work/apt.log" 2>&1 ||

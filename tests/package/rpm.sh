@@ -70,4 +70,3 @@ line=$(env -i LC_ALL=C $run "$root/usr/bin/sheetsize") || fail "the installed bi
 rpm --root "$root" -e sheetsize 2>"$work/erase.log" || die "rpm -e failed: $(cat "$work/erase.log")"
 [ ! -e "$root/usr/bin/sheetsize" ] && [ ! -e "$root/usr/share/doc/sheetsize" ] ||
   fail "rpm -e left the package's files behind"
-exit $status

@@ -1,0 +1,58 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The release checks' shared helpers (tests/package/common.sh) do what the
+# checks count on, each shown by a throwaway check that sources them: how
+# it ends, what it writes to stderr, and whether its scratch folder stays,
+# named, as the evidence of a failure. A broken helper would let every
+# check that uses it pass.
+# Usage: check_helpers.sh COMMON_SH
+set -eu
+common=$1
+[ -f "$common" ] || { echo "check_helpers.sh: $common: no such file" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+
+# NAME STATUS SCRATCH MESSAGE BODY: the check is BODY, from its third line.
+# SCRATCH is kept (and named on stderr), gone, or left (by in_root, whose
+# root goes with it, and not named).
+run_case() {
+  name=$1 want=$2 scratch=$3 message=$4
+  dir=$tmp/$name
+  mkdir "$dir"
+  printf 'set -eEu\n. "%s"\n%s\n' "$common" "$5" >"$dir/check.sh"
+  got=0
+  TMPDIR=$dir bash "$dir/check.sh" >"$dir/out" 2>"$dir/err" </dev/null || got=$?
+  left=$(find "$dir" -maxdepth 1 -name 'sheetsize-check.*')
+  problem=
+  [ "$got" = "$want" ] || problem="it ended with status $got, not $want"
+  grep -qF -- "$message" "$dir/err" || problem="${problem:+$problem; }stderr lacks \"$message\""
+  case $scratch in
+    kept)
+      [ -n "$left" ] && grep -qxF "check.sh failed: its evidence is kept in $left" "$dir/err" ||
+        problem="${problem:+$problem; }its scratch folder is not kept and named (${left:-none left})"
+      ;;
+    gone) [ -z "$left" ] || problem="${problem:+$problem; }its scratch folder $left is left" ;;
+    left)
+      [ -n "$left" ] && ! grep -q 'evidence is kept' "$dir/err" ||
+        problem="${problem:+$problem; }its scratch folder is not left unnamed (${left:-none left})"
+      ;;
+  esac
+  if [ -n "$problem" ]; then
+    printf 'check_helpers.sh: %s: %s; the check was:\n%s\nits stderr:\n%s\n' \
+      "$name" "$problem" "$5" "$(cat "$dir/err")" >&2
+    status=1
+  fi
+}
+
+run_case die 1 kept 'the widget is missing' 'die "the widget is missing"; echo "after die"'
+run_case fail-then-exit-0 1 kept 'the widget is bent' 'fail "the widget is bent"; echo "went on"; exit 0'
+run_case fail-then-end 1 kept 'the widget is bent' 'fail "the widget is bent"; echo "went on"'
+run_case fail-then-skip 1 kept 'the widget is bent' 'fail "the widget is bent"; exit 77'
+run_case unguarded 3 kept "check.sh:3: sh -c 'exit 3': failed with status 3" "sh -c 'exit 3'; echo 'after it'"
+run_case pass 0 gone 'at_exit ran' "at_exit='echo \"at_exit ran\" >&2'; echo fine"
+run_case skip 77 gone 'skipped' 'echo "skipped: nothing to check" >&2; exit 77'
+run_case die-at-exit 1 kept 'at_exit ran' "at_exit='echo \"at_exit ran\" >&2'; die 'the widget is missing'"
+run_case in-root-fail 1 left 'the widget is bent' 'in_root; fail "the widget is bent"; exit 0'
+run_case in-root-pass 0 left 'inside' 'in_root; echo "inside" >&2; exit 0'
+exit $status
