@@ -36,7 +36,7 @@ sha256sum -c "$sums"
 
 # README's command for one file, with the placeholder FILE: here for the
 # first package, then for a damaged copy of it.
-command=$(sed -n '/checksums.sh runs the command below/,/^```$/{/^```sh$/{n;p;q}}' "$readme")
+command=$(sed -n '/checksums.sh runs the next command/,/^```$/{/^```sh$/{n;p;q}}' "$readme")
 case $command in *FILE*) ;; *) die "$readme has no checksum command with FILE after its note" ;; esac
 package=$(grep -m 1 '\.deb$' "$work/files")
 mkdir "$work/download"

@@ -1,0 +1,47 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# README's table of architectures matches the release's table in
+# cmake/architectures.cmake, architecture by architecture and both ways:
+# each one is in a row of README's, with its packages (.deb, and .rpm where
+# it has an rpm name) and its ceiling as README's "VERSION or later", and
+# README names no other. Its "runs on" column is prose, and not compared.
+# Usage: readme_table.sh README NAME:RPM_NAME:CEILING...
+set -eu
+readme=$1
+shift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() { echo "readme_table.sh: $*" >&2; status=1; }
+
+# "NAME PACKAGES CEILING" for each architecture that README's rows name.
+sed -n '/readme_table.sh compares this table/,/^$/p' "$readme" | sed -n '/^| [a-z0-9]/p' | sed 1d |
+  awk -F '|' '{
+    packages = $3; gsub(/[` ]/, "", packages)
+    split($4, glibc, " ")
+    n = split($2, names, ",")
+    for (i = 1; i <= n; i++) { gsub(/ /, "", names[i]); print names[i], packages, glibc[1] }
+  }' | sort >"$work/readme"
+[ -s "$work/readme" ] || { echo "readme_table.sh: $readme has no table of architectures after its note" >&2; exit 1; }
+
+for row; do
+  name=${row%%:*} rest=${row#*:}
+  rpm=${rest%%:*} ceiling=${rest#*:}
+  packages=.deb
+  [ "$rpm" = - ] || packages=.deb,.rpm
+  echo "$name $packages $ceiling"
+done | sort >"$work/table"
+
+while read -r name packages ceiling; do
+  said=$(awk -v n="$name" '$1 == n { print $2, $3 }' "$work/readme")
+  case $said in
+    "") fail "$name: in cmake/architectures.cmake, but in no row of $readme's table" ;;
+    "$packages $ceiling") ;;
+    *) fail "$name: $readme says \"$said\" (packages, glibc), the table \"$packages $ceiling\"" ;;
+  esac
+done <"$work/table"
+while read -r name _; do
+  grep -q "^$name " "$work/table" || fail "$name: in $readme's table, but not in cmake/architectures.cmake"
+done <"$work/readme"
+[ "$status" = 0 ] && echo "README's table matches cmake/architectures.cmake: $(cut -d ' ' -f 1 "$work/table" | paste -sd ' ' -)"
+exit $status
