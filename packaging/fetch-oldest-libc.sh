@@ -40,7 +40,8 @@ apt_() {
     -o APT::Architectures="$native$archs" -o Debug::NoLocking=1 \
     -o APT::Sandbox::User="$(id -un)" "$@"
 }
-apt_ update >"$apt/update.log" 2>&1 || {
+# Without Error-Mode=any, apt-get update exits 0 where a mirror cannot be reached.
+apt_ -o APT::Update::Error-Mode=any update >"$apt/update.log" 2>&1 || {
   cat "$apt/update.log" >&2
   echo "cannot read the package lists of $(cat "$apt/sources.list"):" \
     "set SHEETSIZE_DEBIAN_MIRROR, or SHEETSIZE_OLDEST_MIRROR for $oldest, to a mirror that has them" >&2

@@ -5,7 +5,9 @@
 # found behind another vendor's repository that names the same suite, and
 # behind the security archive; the settings win where they are set; with no
 # Debian archive at all it fails and names the setting; and only the oldest
-# release's own mirror is read past its Release files' Valid-Until.
+# release's own mirror is read past its Release files' Valid-Until; and the
+# fetch of the oldest C library fails, naming the mirror, where the mirror
+# cannot be reached.
 # Usage: debian_mirror.sh SCRIPT
 set -eu
 script=$1
@@ -58,4 +60,10 @@ expect "the oldest, without" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR -u SHEETSI
 expect "the oldest's options, with its own mirror" check-valid-until=no \
   env SHEETSIZE_OLDEST_MIRROR=http://archive.invalid/debian sh "$script" --oldest-options
 expect "the oldest's options, without" "" env -u SHEETSIZE_OLDEST_MIRROR sh "$script" --oldest-options
+# The fetch names the mirror and the settings where the mirror cannot be reached.
+# Nothing listens on port 9 of the loopback: a mirror that cannot be reached.
+gone=http://127.0.0.1:9/debian
+expect "the fetch, from a mirror that cannot be reached" "status 1: *cannot read the package lists of*$gone*SHEETSIZE_DEBIAN_MIRROR*" \
+  env SHEETSIZE_DEBIAN_MIRROR="$gone" SHEETSIZE_OLDEST_MIRROR="$gone" \
+  sh "$(dirname "$script")/fetch-oldest-libc.sh" "$work/fetch" bullseye amd64:bookworm
 exit $status
