@@ -6,8 +6,10 @@
 # too as a primary architecture (or -); the ceiling, the newest C library
 # symbol version that a binary may need: GLIBC_2.17, that of the oldest
 # glibc in support (RHEL 7), or the architecture's first glibc where that
-# came later; and the hardening beyond what all get, as Debian 13's
-# dpkg-buildflags gives it with hardening=+all. dpkg-architecture knows the
+# came later (and at least 2.34 once the oldest C library is 2.34 or later,
+# whose start files need it); and the hardening beyond what all get, as
+# Debian 13's dpkg-buildflags gives it with hardening=+all (Debian 12's
+# gives none). HACKING.md has the recipe for a new row. dpkg-architecture knows the
 # rest (the GNU type, the multiarch folder); the compiler knows the byte order.
 set(sheetsize_architectures
   "amd64    x86_64  2.17 -fstack-clash-protection -fcf-protection"
