@@ -5,11 +5,7 @@
 # Usage: changelog_forms.sh CHANGELOG_TOOL
 set -eu
 tool=$1
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() { echo "$*" >&2; status=1; }
+. "$(dirname "$0")/check.sh"
 
 good='sheetsize 1.1.0 (2027-03-01)
 
@@ -64,4 +60,3 @@ cat >"$work/rpm.expected" <<'RPM'
 - First release.
 RPM
 cmp -s "$work/rpm" "$work/rpm.expected" || fail "rpm form: $(diff "$work/rpm.expected" "$work/rpm")"
-exit $status

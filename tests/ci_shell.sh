@@ -8,11 +8,10 @@
 # quoting and nesting of each script.
 # Usage: ci_shell.sh SCRIPT...
 set -eu
-status=0
+. "$(dirname "$0")/check.sh"
 for script; do
-  [ -f "$script" ] || { echo "ci_shell.sh: $script: no such file" >&2; status=1; continue; }
-  grep -qx 'set -eEuo pipefail' "$script" ||
-    { echo "ci_shell.sh: $script: set -eEuo pipefail is missing" >&2; status=1; }
+  [ -f "$script" ] || { fail "ci_shell.sh: $script: no such file"; continue; }
+  grep -qx 'set -eEuo pipefail' "$script" || fail "ci_shell.sh: $script: set -eEuo pipefail is missing"
   # Each finding a line: LINE<tab>what.
   findings=$(awk '
     function top() { return ctx[n] }
@@ -47,10 +46,9 @@ for script; do
     function inside_cs(  k) { for (k = 1; k <= n; k++) if (ctx[k] == "cs") return 1; return 0 }
   ' "$script")
   if [ -n "$findings" ]; then
-    printf '%s\n' "$findings" | while IFS='	' read -r number what; do
-      echo "ci_shell.sh: $script:$number: $what: $(sed -n "${number}{s/^[[:space:]]*//;p;}" "$script")" >&2
-    done
-    status=1
+    printf '%s\n' "$findings" >"$work/findings"
+    while IFS='	' read -r number what; do
+      fail "ci_shell.sh: $script:$number: $what: $(sed -n "${number}{s/^[[:space:]]*//;p;}" "$script")"
+    done <"$work/findings"
   fi
 done
-exit $status

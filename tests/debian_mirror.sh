@@ -11,9 +11,7 @@
 # Usage: debian_mirror.sh SCRIPT
 set -eu
 script=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
+. "$(dirname "$0")/check.sh"
 
 archive() { # NAME SUITE ORIGIN
   mkdir -p "$work/$1/dists/$2"
@@ -43,7 +41,7 @@ expect() { # WHAT EXPECTED COMMAND...
   if actual=$("$@" 2>"$work/err"); then :; else actual="status $?: $(cat "$work/err")"; fi
   case $actual in
     $expected) echo "$what: $actual" ;;
-    *) echo "$what: \"$actual\", expected \"$expected\"" >&2; status=1 ;;
+    *) fail "$what: \"$actual\", expected \"$expected\"" ;;
   esac
 }
 expect "another vendor's list first" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR sh "$script" "$work/vendor-first"
@@ -66,4 +64,3 @@ gone=http://127.0.0.1:9/debian
 expect "the fetch, from a mirror that cannot be reached" "status 1: *cannot read the package lists of*$gone*SHEETSIZE_DEBIAN_MIRROR*" \
   env SHEETSIZE_DEBIAN_MIRROR="$gone" SHEETSIZE_OLDEST_MIRROR="$gone" \
   sh "$(dirname "$script")/fetch-oldest-libc.sh" "$work/fetch" bullseye amd64:bookworm
-exit $status

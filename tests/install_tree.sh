@@ -6,9 +6,9 @@
 set -eu
 build=$1 page=$2 license=$3 changelog=$4
 . "$(dirname "$0")/check_tree.sh"
+. "$(dirname "$0")/check.sh"
 
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+stage=$work/stage
 DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
 check_tree "$stage" "$page" LICENSE changelog
 cmp "$stage/usr/share/doc/sheetsize/LICENSE" "$license"

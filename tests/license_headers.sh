@@ -6,11 +6,11 @@
 # Usage: license_headers.sh SOURCE_DIR
 set -eu
 src=$1
+. "$(dirname "$0")/check.sh"
 cd "$src"
-status=0
 
 grep -qx 'MIT License' LICENSE && grep -qx 'Copyright (c) 2026 The sheetsize authors' LICENSE ||
-  { echo "LICENSE is not the MIT license of The sheetsize authors" >&2; status=1; }
+  fail "LICENSE is not the MIT license of The sheetsize authors"
 
 # The files of the release: in a git checkout the tracked ones; elsewhere,
 # as in an unpacked tarball, every file outside a build tree, which is known
@@ -30,7 +30,6 @@ for f in $files; do
   case $first in '#!'*) first=$(sed -n 2p "$f") ;; esac
   case $first in
     '// SPDX-License-Identifier: MIT' | '# SPDX-License-Identifier: MIT' | '.\" SPDX-License-Identifier: MIT') ;;
-    *) echo "$f does not start with its SPDX-License-Identifier line" >&2; status=1 ;;
+    *) fail "$f does not start with its SPDX-License-Identifier line" ;;
   esac
 done
-exit $status

@@ -7,18 +7,15 @@
 # Usage: lint_tidy.sh CLANG_TIDY BUILD_DIR SOURCE
 set -eu
 tidy=$1 build=$2 source=$3
-err=$(mktemp)
-trap 'rm -f "$err"' EXIT
-status=0
-"$tidy" --quiet -p "$build" "$source" 2>"$err" || status=$?
+. "$(dirname "$0")/check.sh"
+err=$work/err
+"$tidy" --quiet -p "$build" "$source" 2>"$err" || fail "clang-tidy reports findings on $source (status $?)"
 if grep -E -e 'Error parsing|\.clang-tidy:[0-9]+:[0-9]+: error|Error reading configuration' "$err" >&2; then
-  echo "clang-tidy cannot read its configuration" >&2
-  exit 1
+  die "clang-tidy cannot read its configuration"
 fi
 grep -v -E '^[0-9]+ warnings? generated\.$' "$err" >&2 || true
 # Whatever it says, a clang-tidy that fell back enables only its defaults,
 # the clang-analyzer and clang-diagnostic checks.
 "$tidy" --list-checks -p "$build" "$source" 2>/dev/null | sed -n 's/^    //p' |
   grep -q -v -e '^clang-analyzer-' -e '^clang-diagnostic-' ||
-  { echo "clang-tidy runs with its defaults, not with .clang-tidy" >&2; exit 1; }
-exit $status
+  die "clang-tidy runs with its defaults, not with .clang-tidy"

@@ -11,8 +11,7 @@
 set -eu
 page=$1 exe=$2 locpath=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/check.sh"
 groff -man -Tascii -P-cbou "$page" >"$work/page"
 # The page's shell functions, as the reader would paste them.
 sed -n '/^ *[a-z_]*() {$/,/^ *}$/p' "$work/page" >"$work/functions"
@@ -24,16 +23,13 @@ run() { # ASSIGNMENTS COMMAND
 }
 
 examples=$(sed -n '/^ *\$ \([A-Z_]*=[^ ]* \)*[a-z_]*$/{s/^ *\$ //;N;s/\n */|/;p;}' "$work/page")
-status=0 seen=
+seen=
 while IFS='|' read -r command shown; do
   name=${command##* }
   assignments=${command%"$name"}
   case $assignments in LOCPATH=*) continue ;; esac
-  actual=$(run "$assignments" "$name") || { echo "$command: failed with status $?" >&2; status=1; }
-  if [ "$actual" != "$shown" ]; then
-    printf '%s: page shows "%s", prints "%s"\n' "$command" "$shown" "$actual" >&2
-    status=1
-  fi
+  actual=$(run "$assignments" "$name") || fail "$command: failed with status $?"
+  [ "$actual" = "$shown" ] || fail "$command: page shows \"$shown\", prints \"$actual\""
   seen="$seen[${assignments}$name]"
 done <<EXAMPLES
 $examples
@@ -42,16 +38,12 @@ EXAMPLES
 for required in '[LC_ALL=C sheetsize]' '[LC_ALL=en_US.UTF-8 sheetsize]' '[LC_ALL=C paper_name]'; do
   case $seen in
     *"$required"*) ;;
-    *) echo "no example runs $required" >&2; status=1 ;;
+    *) fail "no example runs $required" ;;
   esac
 done
 
 # Every branch of paper_name: ll_LL has Legal, xx_XX a size with no name.
 for case in C=a4 en_US.UTF-8=letter ll_LL.UTF-8=legal xx_XX.UTF-8=a4; do
-  actual=$(run "LC_ALL=${case%=*}" paper_name) || { echo "paper_name in ${case%=*}: failed with status $?" >&2; status=1; }
-  if [ "$actual" != "${case#*=}" ]; then
-    printf 'paper_name in %s prints "%s", not "%s"\n' "${case%=*}" "$actual" "${case#*=}" >&2
-    status=1
-  fi
+  actual=$(run "LC_ALL=${case%=*}" paper_name) || fail "paper_name in ${case%=*}: failed with status $?"
+  [ "$actual" = "${case#*=}" ] || fail "paper_name in ${case%=*} prints \"$actual\", not \"${case#*=}\""
 done
-exit $status

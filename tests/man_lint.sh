@@ -6,13 +6,11 @@
 # Usage: man_lint.sh PAGE
 set -eu
 page=$1
-status=0
+. "$(dirname "$0")/check.sh"
 
-complain() {
-  if [ -n "$2" ]; then
-    printf '%s:\n%s\n' "$1" "$2" >&2
-    status=1
-  fi
+complain() { # TOOL REPORT
+  [ -z "$2" ] || fail "$1:
+$2"
 }
 
 complain "groff -man -ww -z" "$(LC_ALL=C.UTF-8 groff -man -ww -z "$page" 2>&1)"
@@ -27,6 +25,5 @@ esac
 # Listed here, not read from the page, so that a lost one is seen.
 for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT 'EXIT STATUS' EXAMPLES 'SEE ALSO'; do
   grep -qxE "\.SH \"?$section\"?" "$page" ||
-    { echo "man_lint.sh: $page: the $section section is missing" >&2; status=1; }
+    fail "man_lint.sh: $page: the $section section is missing"
 done
-exit $status

@@ -9,10 +9,7 @@
 set -eu
 readme=$1
 shift
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-status=0
-fail() { echo "readme_table.sh: $*" >&2; status=1; }
+. "$(dirname "$0")/check.sh"
 
 # "NAME PACKAGES CEILING" for each architecture that README's rows name.
 sed -n '/readme_table.sh compares this table/,/^$/p' "$readme" | sed -n '/^| [a-z0-9]/p' | sed 1d |
@@ -22,7 +19,7 @@ sed -n '/readme_table.sh compares this table/,/^$/p' "$readme" | sed -n '/^| [a-
     n = split($2, names, ",")
     for (i = 1; i <= n; i++) { gsub(/ /, "", names[i]); print names[i], packages, glibc[1] }
   }' | sort >"$work/readme"
-[ -s "$work/readme" ] || { echo "readme_table.sh: $readme has no table of architectures after its note" >&2; exit 1; }
+[ -s "$work/readme" ] || die "readme_table.sh: $readme has no table of architectures after its note"
 
 for row; do
   name=${row%%:*} rest=${row#*:}
@@ -35,13 +32,12 @@ done | sort >"$work/table"
 while read -r name packages ceiling; do
   said=$(awk -v n="$name" '$1 == n { print $2, $3 }' "$work/readme")
   case $said in
-    "") fail "$name: in cmake/architectures.cmake, but in no row of $readme's table" ;;
+    "") fail "readme_table.sh: $name: in cmake/architectures.cmake, but in no row of $readme's table" ;;
     "$packages $ceiling") ;;
-    *) fail "$name: $readme says \"$said\" (packages, glibc), the table \"$packages $ceiling\"" ;;
+    *) fail "readme_table.sh: $name: $readme says \"$said\" (packages, glibc), the table \"$packages $ceiling\"" ;;
   esac
 done <"$work/table"
 while read -r name _; do
-  grep -q "^$name " "$work/table" || fail "$name: in $readme's table, but not in cmake/architectures.cmake"
+  grep -q "^$name " "$work/table" || fail "readme_table.sh: $name: in $readme's table, but not in cmake/architectures.cmake"
 done <"$work/readme"
-[ "$status" = 0 ] && echo "README's table matches cmake/architectures.cmake: $(cut -d ' ' -f 1 "$work/table" | paste -sd ' ' -)"
-exit $status
+[ "$status" != 0 ] || echo "README's table matches cmake/architectures.cmake: $(cut -d ' ' -f 1 "$work/table" | paste -sd ' ' -)"

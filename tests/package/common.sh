@@ -1,37 +1,21 @@
 # SPDX-License-Identifier: MIT
-# Sourced by the release checks, which run under bash: a scratch folder,
-# which goes when the check passes or is skipped (status 77) and otherwise
-# stays, named on the check's last line, as its evidence (at_exit, where a
-# check sets it, runs first); any command that
-# fails unguarded names itself before the check ends; fail, which records a
-# failure and goes on, so that the check ends with status 1 however it ends,
-# and die, which ends the check; in_root, for a check's part that runs in
+# Sourced by the release checks, which run under bash: the scratch folder,
+# at_exit, fail and die of tests/check.sh; any command that fails unguarded
+# names itself before the check ends; in_root, for a check's part that runs in
 # a Debian root that goes with all in it; need, for the files
 # that the package workflow leaves; is_checkout, whether a folder is the top
 # of a git checkout; load_facts and fact, the release's facts that
 # configuring wrote; oldest_runner, which runs a binary against the oldest
 # C library; and at_most, which compares versions.
 set -eEu
-work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
-finish() {
-  local rc=$?
-  [ -z "${at_exit-}" ] || eval "$at_exit" || true # a check's own clean-up, first
-  # A recorded failure is no pass, nor a skip, whatever the check's last line.
-  if [ "${status-0}" != 0 ] && { [ "$rc" = 0 ] || [ "$rc" = 77 ]; }; then
-    rc=1
-  fi
-  if [ "$rc" = 0 ] || [ "$rc" = 77 ]; then
-    rm -rf "$work"
-  else
-    echo "${0##*/} failed: its evidence is kept in $work" >&2
-  fi
-  exit "$rc"
-}
-trap finish EXIT
+# The suite's shared helper (tests/check.sh), or beside this file where a
+# Debian root has the two copied into one folder.
+for helper in "$(dirname "${BASH_SOURCE[0]}")/../check.sh" "$(dirname "${BASH_SOURCE[0]}")/check.sh"; do
+  [ ! -f "$helper" ] || break
+done
+# shellcheck source=../check.sh
+. "$helper"
 trap 'echo "${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND: failed with status $?" >&2' ERR
-status=0
-fail() { echo "$*" >&2; status=1; }
-die() { echo "$*" >&2; exit 1; }
 # The root and this scratch in it go when the check ends: nothing to keep
 # or name, but a recorded failure still ends it with status 1.
 in_root() { trap '[ "$?" != 0 ] || exit "$status"' EXIT; }

@@ -51,5 +51,5 @@ load_facts "$1"
 release=$2 src=$source_dir deb=$out/$(fact amd64 deb)
 need "$deb"
 [ "$(id -u)" = 0 ] || die "needs root, to make a Debian root with mmdebstrap"
-"$src/.ci/debian-root" --copy "$0" --copy "$(dirname "$0")/common.sh" --copy "$deb" "$release" \
+"$src/.ci/debian-root" --copy "$0" --copy "$(dirname "$0")/common.sh" --copy "$(dirname "$0")/../check.sh" --copy "$deb" "$release" \
   bash /files/install.sh --inside "$(basename "$deb")"

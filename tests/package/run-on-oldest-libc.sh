@@ -66,7 +66,7 @@ src=$source_dir
 [ "$(id -u)" = 0 ] || die "needs root, to make a Debian root with mmdebstrap"
 check=$work/check
 mkdir "$check"
-cp "$0" "$(dirname "$0")/common.sh" "$src/tests/locales/make_locale.cmake" "$src/tests/locales/fixture.in" "$check/"
+cp "$0" "$(dirname "$0")/common.sh" "$(dirname "$0")/../check.sh" "$src/tests/locales/make_locale.cmake" "$src/tests/locales/fixture.in" "$check/"
 for arch in $architectures; do
   deb=$out/$(fact "$arch" deb)
   order=$(fact "$arch" byte_order_file)
