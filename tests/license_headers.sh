@@ -23,7 +23,7 @@ else
 fi
 for f in $files; do
   case $f in
-    *.cpp | *.h | *.sh | *.cmake | *.toml | *.1.in | CMakeLists.txt | */CMakeLists.txt | .ci/run | .clang-*) ;;
+    *.cpp | *.h | *.sh | *.cmake | *.toml | *.1.in | CMakeLists.txt | */CMakeLists.txt | .ci/* | .clang-*) ;;
     *) continue ;;
   esac
   first=$(head -n 1 "$f")
