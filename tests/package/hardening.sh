@@ -11,8 +11,9 @@
 # - control-flow marking (-fcf-protection on amd64, the BTI and PAC of
 #   -mbranch-protection on arm64) is kept in the binary's properties only
 #   when every object linked in has it, and that library's start files do
-#   not. On arm64 the program's own code is checked for those instructions
-#   instead;
+#   not. The program's own code is checked for those instructions instead,
+#   from what each architecture must have (the table below), not from the
+#   build's flags, which would lose the expectation with the flag;
 # - a C library older than 2.34, where -D_TIME_BITS=64 came, ignores it;
 #   the binary must then call no function that takes or gives a time.
 # Usage: hardening.sh FACTS ARCH
@@ -50,11 +51,25 @@ for feature in 'Position Independent Executable' 'Fortify Source functions' 'Rea
 done
 unset IFS
 
-case " $cflags " in
-  *" -mbranch-protection=standard "*)
-    "$gnu_type-objdump" -d "$bin" >"$work/code"
+# The control-flow marking that each architecture's code must hold. An
+# architecture whose row in cmake/architectures.cmake adds such a flag gets
+# a line here.
+"$gnu_type-objdump" -d "$bin" >"$work/code"
+case $arch in
+  amd64)
+    # gcc's own start files have endbr64: main is looked at, whose address
+    # _start loads into %rdi for __libc_start_main.
+    entry=$(readelf -hW "$bin" | sed -n 's/.*Entry point address: *0x//p')
+    main=$(sed -n "/^ *$entry:/,/call/s/.*lea .*,%rdi *# \([0-9a-f]*\).*/\1/p" "$work/code")
+    [ -n "$main" ] || die "$arch control-flow marking: no address of main in _start at $entry"
+    first=$(grep -m 1 "^ *$main:" "$work/code" | cut -f 3)
+    [ "$first" = endbr64 ] || die "$arch control-flow marking: main begins with \"$first\", not endbr64: -fcf-protection is lost"
+    echo "Control-flow marking: main begins with endbr64"
+    ;;
+  arm64)
+    # No start file linked in has any of these: they are the program's.
     for insn in paciasp autiasp 'bti	c'; do
-      grep -q "	$insn" "$work/code" || die "the $arch code has no $insn: -mbranch-protection is lost"
+      grep -q "	$insn" "$work/code" || die "$arch control-flow marking: the code has no $insn: -mbranch-protection is lost"
     done
     properties=$(readelf -nW "$bin" | sed -n 's/.*AArch64 feature: //p')
     echo "Branch protection: PAC and BTI instructions in the code; in the properties: ${properties:-none, as the start files have none}"
