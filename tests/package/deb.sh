@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Checks ARCH's .deb, its control data and what it holds: the program,
 # which needs the C library alone, no symbol version of it above the
-# architecture's ceiling (the table's, in cmake/architectures.cmake), and
-# runs against the oldest C library for its architecture; the built page; a
+# architecture's ceiling (the table's, in cmake/architectures.cmake) nor
+# above what Depends asks for, and runs against the oldest C library for its architecture; the built page; a
 # DEP-5 copyright file whose text is LICENSE's; and the changelog in
 # Debian's form, dated at the release.
 # Usage: deb.sh FACTS ARCH
@@ -46,6 +46,9 @@ needed=$(readelf -dW "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
 newest=$(readelf -VW "$bin" | sed -n 's/.*Name: GLIBC_\([0-9.]*\) .*/\1/p' | sort -V | tail -n 1)
 [ -n "$newest" ] || fail "the binary needs no GLIBC symbol version: readelf cannot read it"
 [ -z "$newest" ] || at_most "$newest" "$ceiling" || fail "the binary needs GLIBC_$newest, above GLIBC_$ceiling"
+# A lower minimum lets the package install where the binary cannot run.
+[ -z "$newest" ] || [ -z "$minimum" ] || at_most "$newest" "$minimum" ||
+  fail "Depends: \"$depends\" is below GLIBC_$newest, which the binary needs"
 echo "needs libc.so.6 alone, at most GLIBC_$newest; Depends: $depends"
 run=$(oldest_runner "$sysroot" "$gnu_type" "$bin") || exit 1
 check_tree "$work/root" "$page" copyright changelog.gz || status=1

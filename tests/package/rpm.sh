@@ -3,7 +3,9 @@
 # Checks ARCH's .rpm, its header against the release's facts, and its
 # files; then installs it into a scratch root, runs it from there against
 # the oldest C library for its architecture, and removes it again. It may
-# require no GLIBC symbol version above the architecture's ceiling.
+# require no GLIBC symbol version above the architecture's ceiling, nor
+# less than its binary needs; its build host is the fixed one, and its
+# architecture is its binary's.
 # Usage: rpm.sh FACTS ARCH
 set -eEu
 . "$(dirname "$0")/../check_tree.sh"
@@ -21,6 +23,8 @@ tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 
 [ "$(tag NAME)-$(tag VERSION)-$(tag RELEASE)" = "sheetsize-$version-$release" ] || fail "not sheetsize-$version-$release"
 [ "$(tag LICENSE)" = MIT ] || fail "License: $(tag LICENSE)"
+# Fixed, so that a build names no machine and builds compare equal.
+[ "$(tag BUILDHOST)" = reproducible ] || fail "BUILDHOST: \"$(tag BUILDHOST)\", not the fixed \"reproducible\""
 [ "$(tag PACKAGER)" = "$packager" ] || fail "Packager: $(tag PACKAGER)"
 [ -n "$summary" ] && [ -n "$description" ] || die "the release's facts have no summary or description"
 [ "$(tag SUMMARY)" = "$summary" ] || fail "Summary: $(tag SUMMARY), not \"$summary\""
@@ -53,7 +57,26 @@ rpm -qp --changelog "$rpm" | head -n 1 | grep -q "^\* [A-Z][a-z][a-z] [A-Z][a-z]
 
 mkdir "$work/files"
 (cd "$work/files" && rpm2cpio "$rpm" | cpio -idm --quiet)
-run=$(oldest_runner "$sysroot" "$gnu_type" "$work/files/usr/bin/sheetsize") || exit 1
+bin=$work/files/usr/bin/sheetsize
+# rpm's name for the architecture against the binary's ELF header, since
+# the install below takes any architecture (--ignorearch).
+case $(tag ARCH) in
+  x86_64) elf="Advanced Micro Devices X86-64|little" ;;
+  aarch64) elf="AArch64|little" ;;
+  ppc64le) elf="PowerPC64|little" ;;
+  s390x) elf="IBM S/390|big" ;;
+  *) die "ARCH: \"$(tag ARCH)\", an rpm architecture that this check has no ELF machine for" ;;
+esac
+header=$(readelf -hW "$bin")
+machine=$(echo "$header" | sed -n 's/^ *Machine: *//p')
+order=$(echo "$header" | sed -n 's/^ *Data: .*, \([a-z]*\) endian$/\1/p')
+[ "$machine|$order" = "$elf" ] ||
+  die "ARCH: \"$(tag ARCH)\" is for ${elf%|*}, ${elf#*|} endian; the binary is for $machine, ${order:-unknown} endian"
+newest_needed=$(readelf -VW "$bin" | sed -n 's/.*Name: GLIBC_\([0-9.]*\) .*/\1/p' | sort -V | tail -n 1)
+[ -n "$newest_needed" ] || die "the binary needs no GLIBC symbol version: readelf cannot read it"
+[ -z "$newest" ] || at_most "$newest_needed" "$newest" ||
+  fail "requires at most GLIBC_$newest, below GLIBC_$newest_needed, which the binary needs"
+run=$(oldest_runner "$sysroot" "$gnu_type" "$bin") || exit 1
 check_tree "$work/files" "$page" LICENSE changelog || status=1
 cmp "$work/files/usr/share/doc/sheetsize/LICENSE" "$license" || status=1
 cmp "$work/files/usr/share/doc/sheetsize/changelog" "$changelog" || status=1
