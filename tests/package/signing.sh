@@ -4,7 +4,8 @@
 # the release files with a throwaway key made here, in a GnuPG home
 # of the check's own: every signed .rpm verifies under rpm's enforcing
 # policy once the exported key is imported, where the unsigned one fails;
-# the signature of the checksums verifies against the exported key alone; they list
+# the signature of the checksums verifies against the exported key alone,
+# and both are ASCII-armored; the checksums list
 # the signed files and `sha256sum -c` passes; and signing changes nothing
 # but the signatures: each .rpm keeps all but its signature header, every
 # other file is unchanged. A key weaker than RSA 3072 is refused. A build of
@@ -36,6 +37,11 @@ for f in $files; do cp "$out/$f" "$signed/"; done
 # shellcheck disable=SC2086 # a list of file names
 SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$signed" "$sums" "$signature" "$public_key" $files
 need "$signed/$sums" "$signed/$signature" "$signed/$public_key"
+# Armored, as the .asc names promise and tools that fetch them expect.
+for f in "$signature:SIGNATURE" "$public_key:PUBLIC KEY BLOCK"; do
+  [ "$(head -n 1 "$signed/${f%%:*}")" = "-----BEGIN PGP ${f#*:}-----" ] ||
+    die "${f%%:*}: not ASCII-armored, no \"-----BEGIN PGP ${f#*:}-----\" line"
+done
 
 # rpm's enforcing policy, with the exported key alone in its keyring.
 rpm --root "$work/rpm" --initdb
