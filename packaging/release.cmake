@@ -42,9 +42,11 @@ endif()
 # every package. An unpacked tarball has no commit, and is its own source.
 set(released)
 set(tarball_file)
+set(from_checkout NO)
 execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} rev-parse --show-toplevel
   OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 if(top AND top STREQUAL PROJECT_SOURCE_DIR)
+  set(from_checkout YES)
   set(tree ${out}/source/${package_name})
   add_custom_command(OUTPUT ${out}/${tarball}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/source-tarball.sh ${PROJECT_SOURCE_DIR}
@@ -255,3 +257,6 @@ endforeach()
 file(WRITE ${out}/release-facts.sh "${text}")
 set(sheetsize_release_facts ${out}/release-facts.sh PARENT_SCOPE)
 set(sheetsize_mirror_env ${mirrors} PARENT_SCOPE)
+# Which checks may have nothing to check (tests/package).
+set(sheetsize_whole_release ${whole_release} PARENT_SCOPE)
+set(sheetsize_release_from_checkout ${from_checkout} PARENT_SCOPE)

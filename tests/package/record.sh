@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The record of the build (packaging/build-record.sh) holds what rebuilding
+# the release takes: its commit, the version of each tool of the list below,
+# and for every architecture of the release its compiler, C++ library and
+# binutils. The list is this check's own: one read from the script that
+# writes the record would lose a tool with it. Only a whole release has a
+# record; any other build is skipped (status 77).
+# Usage: record.sh FACTS
+set -eEu
+. "$(dirname "$0")/common.sh"
+load_facts "$1"
+record=$out/$record
+if [ "$whole_release" != yes ]; then
+  echo "not a release of the whole table: it has no record"
+  exit 77
+fi
+need "$record" "$inputs/commit"
+tools="cmake ninja-build dpkg dpkg-dev rpm gzip xz-utils git"
+
+# The indented lines under HEADING, up to the next heading.
+block() { awk -v h="$1" '$0 == h { on = 1; next } /^[^ ]/ { on = 0 } on' "$record"; }
+commit=$(cat "$inputs/commit")
+grep -qxF "Commit: $commit" "$record" || fail "the record: no line \"Commit: $commit\": $(grep '^Commit' "$record" || true)"
+block Build-Tools: >"$work/tools"
+for p in $tools; do
+  grep -qE "^ $p \(= [^)]+\)$" "$work/tools" || fail "the record: Build-Tools has no version of $p"
+done
+for arch in $architectures; do
+  block "Toolchain-$arch:" >"$work/toolchain"
+  for what in 'g++:the compiler' 'libstdc++:the C++ library' 'binutils:binutils'; do
+    grep -qE "^ ${what%%:*}[^ ]* \(= [^)]+\)$" "$work/toolchain" ||
+      fail "the record: Toolchain-$arch has no line for ${what#*:} (${what%%:*}...)"
+  done
+done
+echo "the record names commit $commit, $(echo $tools), and the toolchain of each of: $architectures"
+exit $status
