@@ -10,11 +10,15 @@
 # with nothing changed rewrites no release file, nor does one with an
 # uncommitted change, which it names; each time stamp is the release date,
 # and a build with SOURCE_DATE_EPOCH set stamps that instead.
-# Usage: reproducible.sh FACTS
+# With --compare-with, the release files are compared with those of DIR
+# alone, a rebuild made elsewhere, and nothing is built.
+# Usage: reproducible.sh FACTS [--compare-with DIR]
 set -eEu
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
-if ! is_checkout "$source_dir"; then
+compare_with=
+[ "${2-}" != --compare-with ] || compare_with=$3
+if [ -z "$compare_with" ] && ! is_checkout "$source_dir"; then
   echo "$source_dir is no git checkout: nothing to clone"
   exit 77
 fi
@@ -23,6 +27,36 @@ built_epoch=$(cat "$inputs/epoch")
 # shellcheck disable=SC2086 # a list of file names
 set -- $files
 [ "$whole_release" != yes ] || set -- "$@" "$checksums"
+
+unsigned_part() { # DIR FILE
+  (cd "$1" && sh "$source_dir/packaging/rpm-unsigned-part.sh" "$2")
+}
+# Each FILE of the release against DIR's, as said above.
+same_as() { # DIR FILE...
+  local dir=$1 f was now
+  shift
+  for f; do
+    [ -f "$dir/$f" ] || die "$f: not made again from $commit"
+    if [ -n "$signing_key" ] && [ "$f" = "$checksums" ]; then
+      # Assigned first, so that a failing grep cannot pass as two empty lists.
+      was=$(grep -v '\.rpm$' "$out/$f")
+      now=$(grep -v '\.rpm$' "$dir/$f")
+      [ "$was" = "$now" ] || die "$f differs from the rebuild's, .rpm lines left aside: $(diff <(echo "$was") <(echo "$now"))"
+    elif [ -n "$signing_key" ] && [ "${f%.rpm}" != "$f" ]; then
+      was=$(unsigned_part "$out" "$f")
+      now=$(unsigned_part "$dir" "$f")
+      [ "$was" = "$now" ] || die "$f differs from the rebuild's in more than its signature"
+    else
+      cmp -s "$out/$f" "$dir/$f" ||
+        die "$f differs from the rebuild of $commit: $(sha256sum "$out/$f" "$dir/$f")"
+    fi
+  done
+}
+if [ -n "$compare_with" ]; then
+  same_as "$compare_with" "$@"
+  echo "$compare_with holds the release files again:" "$@"
+  exit 0
+fi
 
 clone=$work/elsewhere/sheetsize
 rebuilt=$clone/build/package
@@ -36,25 +70,7 @@ epoch_env=(-u SOURCE_DATE_EPOCH)
   >"$work/build.log" 2>&1 ||
   { tail -n 30 "$work/build.log" >&2; die "the package workflow failed in the clone: its log is $work/build.log"; }
 
-unsigned_part() { # DIR FILE
-  (cd "$1" && sh "$source_dir/packaging/rpm-unsigned-part.sh" "$2")
-}
-for f; do
-  [ -f "$rebuilt/$f" ] || die "$f: not made again from $commit"
-  if [ -n "$signing_key" ] && [ "$f" = "$checksums" ]; then
-    # Assigned first, so that a failing grep cannot pass as two empty lists.
-    was=$(grep -v '\.rpm$' "$out/$f")
-    now=$(grep -v '\.rpm$' "$rebuilt/$f")
-    [ "$was" = "$now" ] || die "$f differs from the rebuild's, .rpm lines left aside: $(diff <(echo "$was") <(echo "$now"))"
-  elif [ -n "$signing_key" ] && [ "${f%.rpm}" != "$f" ]; then
-    was=$(unsigned_part "$out" "$f")
-    now=$(unsigned_part "$rebuilt" "$f")
-    [ "$was" = "$now" ] || die "$f differs from the rebuild's in more than its signature"
-  else
-    cmp -s "$out/$f" "$rebuilt/$f" ||
-      die "$f differs from the rebuild of $commit: $(sha256sum "$out/$f" "$rebuilt/$f")"
-  fi
-done
+same_as "$rebuilt" "$@"
 echo "the release is its commit $commit:" "$@"
 
 # Builds the clone again, and fails where that rewrites a release file.

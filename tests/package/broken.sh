@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Each release check, handed a release with one known fault, must fail and
+# say what: a check that passes whatever it is given passes a broken
+# release too. Each row below names the check, its subject (@ is the row's
+# folder), what is spoiled and the message expected. A row's release is a
+# folder of links to the real files, copies of those it spoils, and facts
+# whose out is that folder. Left out: install.sh, run-on-oldest-libc.sh and
+# distribution.sh, which judge nothing before they have made a Debian root
+# or built the whole tarball. Only a whole release from a git checkout has
+# every file that the rows spoil; any other build is skipped (status 77).
+# Usage: broken.sh FACTS
+set -eEu
+. "$(dirname "$0")/common.sh"
+facts=$1 here=$(cd "$(dirname "$0")" && pwd)
+load_facts "$facts"
+if [ "$whole_release" != yes ] || ! is_checkout "$source_dir"; then
+  echo "not a whole release from a git checkout: no checksums, record or tarball to spoil"
+  exit 77
+fi
+# lintian runs as nobody, in a scratch under this one.
+chmod 755 "$work"
+
+# The row's own copy of FILE, in place of its link.
+own() { rm "$1" && cp "$out/$1" "$1"; }
+# DEB unpacked, COMMAND run in its tree, and packed again.
+repack() { # DEB COMMAND...
+  own "$1"
+  dpkg-deb -R "$1" tree
+  (cd tree && "${@:2}")
+  dpkg-deb --root-owner-group -b tree "$1" >/dev/null
+  rm -r tree
+}
+low_depends() { repack "$(fact riscv64 deb)" sed -i 's/^Depends: .*/Depends: libc6 (>= 2.17)/' DEBIAN/control; }
+no_copyright() { repack "$(fact amd64 deb)" rm usr/share/doc/sheetsize/copyright; }
+# A package of rpm's own making, the amd64 binary in it, for aarch64.
+rpm_of_another_arch() {
+  local name
+  name=$(fact amd64 rpm)
+  mkdir -p rpmbuild/root/usr/bin
+  dpkg-deb --fsys-tarfile "$(fact amd64 deb)" | tar -xO ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
+  chmod 755 rpmbuild/root/usr/bin/sheetsize
+  printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: MIT" \
+    "%description" "$description" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.spec
+  rpmbuild -bb --quiet --target aarch64 --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
+    --define '__os_install_post %{nil}' --define 'debug_package %{nil}' rpmbuild/sheetsize.spec >rpmbuild/log 2>&1 ||
+    die "rpmbuild cannot make the aarch64 package: $(cat rpmbuild/log)"
+  rm "$name"
+  mv rpmbuild/RPMS/aarch64/*.rpm "$name"
+}
+# A binary hardened in all but control-flow marking, in the amd64 .deb,
+# whose .rpm the facts then leave out.
+unmarked_binary() {
+  mkdir -p tree/usr/bin
+  printf '#include <cstdio>\nint main(int argc, char **argv) { std::printf("%%s %%d\\n", argv[0], argc); }\n' |
+    "$(fact amd64 gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now -fcf-protection=none \
+      -o tree/usr/bin/sheetsize -
+  rm "$(fact amd64 deb)"
+  mkdir tree/DEBIAN
+  printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: amd64" "Maintainer: $maintainer" \
+    "Description: $summary" >tree/DEBIAN/control
+  dpkg-deb --root-owner-group -b tree "$(fact amd64 deb)" >/dev/null
+  sed -i "s/^amd64_rpm=.*/amd64_rpm=''/" facts.sh
+}
+sums_without_record() { own "$checksums" && sed -i "/  $record\$/d" "$checksums"; }
+record_without_binutils() { own "$record" && sed -i '/^Toolchain-riscv64:/,/^[^ ]/{/^ binutils/d}' "$record"; }
+# The signing step of a copy of the source, with its signature unarmored.
+unarmored_signature() {
+  mkdir -p src
+  cp -r "$source_dir/packaging" src/
+  sed -i 's/ --armor --detach-sign/ --detach-sign/' src/packaging/finish-release.sh
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
+tarball_without_license() {
+  own "$tarball"
+  gzip -dc "$tarball" | tar --delete "$prefix/LICENSE" | gzip -n >"$tarball.new"
+  mv "$tarball.new" "$tarball"
+}
+# A rebuild, elsewhere, in which one package differs.
+rebuild_with_a_change() {
+  mkdir rebuilt
+  for f in $files $checksums; do ln -s "$out/$f" "rebuilt/$f"; done
+  f=rebuilt/$(fact i386 deb)
+  rm "$f" && cp "$out/${f#rebuilt/}" "$f" && printf x >>"$f"
+}
+
+rows="deb.sh|riscv64|low_depends|is below GLIBC_
+lintian.sh|amd64|no_copyright|no-copyright-file
+rpm.sh|amd64|rpm_of_another_arch|ARCH: \"aarch64\" is for AArch64, little endian; the binary is for Advanced Micro Devices X86-64
+rpmlint.sh|amd64|rpm_of_another_arch|E: no-changelogname-tag
+hardening.sh|amd64|unmarked_binary|amd64 control-flow marking: main begins with
+checksums.sh||sums_without_record|$checksums does not list the release files
+record.sh||record_without_binutils|Toolchain-riscv64 has no line for binutils
+signing.sh||unarmored_signature|$signature: not ASCII-armored
+tarball.sh||tarball_without_license|the tarball's members are not the tracked files
+reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of"
+n=0
+while IFS='|' read -r check subject spoil message; do
+  n=$((n + 1))
+  dir=$work/$n-$spoil
+  mkdir -m 755 "$dir" "$dir/tmp"
+  for f in $files $checksums; do ln -s "$out/$f" "$dir/$f"; done
+  sed "s|^out=.*|out='$dir'|" "$facts" >"$dir/facts.sh"
+  (cd "$dir" && "$spoil") || die "$check: the input could not be spoiled ($spoil)"
+  # A failing check keeps its scratch, here in the row's folder.
+  # shellcheck disable=SC2086 # the subject is words of their own, or none
+  if TMPDIR=$dir/tmp bash "$here/$check" "$dir/facts.sh" ${subject//@/$dir} >"$dir/log" 2>&1; then
+    fail "$check passes with $spoil: $(tail -n 5 "$dir/log")"
+  elif ! grep -qF -- "$message" "$dir/log"; then
+    fail "$check fails with $spoil, but without \"$message\": $(tail -n 5 "$dir/log")"
+  else
+    echo "$check ${subject:+$subject }with $spoil: $(grep -m 1 -F -- "$message" "$dir/log")"
+  fi
+done <<<"$rows"
+exit $status
