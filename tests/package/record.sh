@@ -33,5 +33,5 @@ for arch in $architectures; do
       fail "the record: Toolchain-$arch has no line for ${what#*:} (${what%%:*}...)"
   done
 done
-echo "the record names commit $commit, $(echo $tools), and the toolchain of each of: $architectures"
+[ "$status" != 0 ] || echo "the record names commit $commit, $tools, and the toolchain of each of: $architectures"
 exit $status

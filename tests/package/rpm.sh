@@ -64,6 +64,7 @@ case $(tag ARCH) in
   x86_64) elf="Advanced Micro Devices X86-64|little" ;;
   aarch64) elf="AArch64|little" ;;
   ppc64le) elf="PowerPC64|little" ;;
+  ppc64) elf="PowerPC64|big" ;;
   s390x) elf="IBM S/390|big" ;;
   *) die "ARCH: \"$(tag ARCH)\", an rpm architecture that this check has no ELF machine for" ;;
 esac
