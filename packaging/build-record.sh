@@ -43,7 +43,10 @@ done
 for pair; do
   arch=${pair%%:*} gnu_type=${pair#*:}
   compiler=$(command -v "$gnu_type-g++" || true) linker=$(command -v "$gnu_type-ld" || true)
-  [ -n "$compiler" ] && [ -n "$linker" ] || { echo "build-record.sh: no $gnu_type-g++ or $gnu_type-ld" >&2; exit 1; }
+  if [ -z "$compiler" ] || [ -z "$linker" ]; then
+    echo "build-record.sh: no $gnu_type-g++ or $gnu_type-ld" >&2
+    exit 1
+  fi
   library=$("$compiler" -print-file-name=libstdc++.so)
   echo "Toolchain-$arch:" >>"$record.new"
   line owner "$(readlink -f "$compiler")"

@@ -65,7 +65,7 @@ done
 }
 for pair; do
   arch=${pair%%:*}
-  rm -rf "$dir/$arch"
+  rm -rf "${dir:?}/$arch"
   mkdir -p "$dir/$arch/sysroot"
   for p in libc6 libc6-dev linux-libc-dev; do
     dpkg-deb -x "$dir/debs/$p-$arch-cross"_*_all.deb "$dir/$arch/sysroot"

@@ -5,6 +5,7 @@
 # Usage: changelog_forms.sh CHANGELOG_TOOL
 set -eu
 tool=$1
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 
 good='sheetsize 1.1.0 (2027-03-01)
@@ -19,6 +20,7 @@ sheetsize 1.0.0 (2026-12-22)
 long=$(printf '%081d' 0)
 # Each bad changelog, and the line that the refusal must name.
 while IFS='|' read -r why line text; do
+  # shellcheck disable=SC2059 # the text of each case is printf's format, for its \n
   printf "$text" >"$work/bad"
   if err=$(sh "$tool" latest "$work/bad" 2>&1); then
     fail "$why: accepted"

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 # Sourced by the install and package tests: checks that ROOT holds exactly
 # the binary, the compressed man page and the documents named under
 # usr/share/doc/sheetsize/, that the binary runs, and that the page is the

@@ -8,6 +8,7 @@
 # quoting and nesting of each script.
 # Usage: ci_shell.sh SCRIPT...
 set -eu
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 for script; do
   [ -f "$script" ] || { fail "ci_shell.sh: $script: no such file"; continue; }

@@ -11,6 +11,7 @@
 # Usage: debian_mirror.sh SCRIPT
 set -eu
 script=$1
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 
 archive() { # NAME SUITE ORIGIN
@@ -28,6 +29,7 @@ sources() { # CASE NAME=TEXT...
   dir=$work/$1/sources.list.d
   shift
   mkdir -p "$dir"
+  # shellcheck disable=SC2059 # each TEXT is printf's format, for its \n
   for f; do printf "${f#*=}\n" >"$dir/${f%%=*}"; done
 }
 deb822="Types: deb\nURIs: $debian\nSuites: bookworm bookworm-updates\nComponents: main\n\nTypes: deb\nURIs: $security\nSuites: bookworm-security\nComponents: main"
@@ -39,6 +41,7 @@ expect() { # WHAT EXPECTED COMMAND...
   what=$1 expected=$2
   shift 2
   if actual=$("$@" 2>"$work/err"); then :; else actual="status $?: $(cat "$work/err")"; fi
+  # shellcheck disable=SC2254 # EXPECTED is a pattern
   case $actual in
     $expected) echo "$what: $actual" ;;
     *) fail "$what: \"$actual\", expected \"$expected\"" ;;

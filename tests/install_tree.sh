@@ -5,7 +5,9 @@
 # Usage: install_tree.sh BUILD_DIR PAGE LICENSE CHANGELOG
 set -eu
 build=$1 page=$2 license=$3 changelog=$4
+# shellcheck source=check_tree.sh
 . "$(dirname "$0")/check_tree.sh"
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 
 stage=$work/stage

@@ -6,11 +6,13 @@
 # Usage: license_headers.sh SOURCE_DIR
 set -eu
 src=$1
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 cd "$src"
 
-grep -qx 'MIT License' LICENSE && grep -qx 'Copyright (c) 2026 The sheetsize authors' LICENSE ||
+if ! grep -qx 'MIT License' LICENSE || ! grep -qx 'Copyright (c) 2026 The sheetsize authors' LICENSE; then
   fail "LICENSE is not the MIT license of The sheetsize authors"
+fi
 
 # The files of the release: in a git checkout the tracked ones; elsewhere,
 # as in an unpacked tarball, every file outside a build tree, which is known

@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
-# The static checks, as tests: clang-format, clang-tidy and cppcheck must
-# report nothing, configured in .clang-format and .clang-tidy. Every source
+# The static checks, as tests: clang-format, clang-tidy, cppcheck and, for
+# the shell scripts, shellcheck must report nothing, configured in
+# .clang-format and .clang-tidy. Every source
 # file is in the compile database (the fuzz target and the benchmark too),
 # so that each is checked with the flags it is built with.
 sheetsize_require(clang-format clang-format)
 sheetsize_require(clang-tidy clang-tidy)
 sheetsize_require(cppcheck cppcheck)
+sheetsize_require(shellcheck shellcheck)
 if(NOT CMAKE_EXPORT_COMPILE_COMMANDS)
   message(FATAL_ERROR "SHEETSIZE_LINT needs CMAKE_EXPORT_COMPILE_COMMANDS")
 endif()
@@ -34,3 +36,6 @@ add_test(NAME lint.cppcheck
           --enable=warning,style,performance,portability --suppress=missingIncludeSystem
           --library=googletest --library=posix --library=gnu
           --project=${PROJECT_BINARY_DIR}/compile_commands.json)
+
+add_test(NAME lint.shellcheck
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/lint_shell.sh ${SHELLCHECK} ${PROJECT_SOURCE_DIR})

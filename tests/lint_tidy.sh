@@ -7,6 +7,7 @@
 # Usage: lint_tidy.sh CLANG_TIDY BUILD_DIR SOURCE
 set -eu
 tidy=$1 build=$2 source=$3
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 err=$work/err
 "$tidy" --quiet -p "$build" "$source" 2>"$err" || fail "clang-tidy reports findings on $source (status $?)"

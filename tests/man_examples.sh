@@ -11,6 +11,7 @@
 set -eu
 page=$1 exe=$2 locpath=$3
 
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 groff -man -Tascii -P-cbou "$page" >"$work/page"
 # The page's shell functions, as the reader would paste them.
@@ -30,7 +31,7 @@ while IFS='|' read -r command shown; do
   case $assignments in LOCPATH=*) continue ;; esac
   actual=$(run "$assignments" "$name") || fail "$command: failed with status $?"
   [ "$actual" = "$shown" ] || fail "$command: page shows \"$shown\", prints \"$actual\""
-  seen="$seen[${assignments}$name]"
+  seen="${seen}[${assignments}$name]"
 done <<EXAMPLES
 $examples
 EXAMPLES

@@ -6,6 +6,7 @@
 # Usage: man_lint.sh PAGE
 set -eu
 page=$1
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 
 complain() { # TOOL REPORT

@@ -9,6 +9,7 @@
 set -eu
 readme=$1
 shift
+# shellcheck source=check.sh
 . "$(dirname "$0")/check.sh"
 
 # "NAME PACKAGES CEILING" for each architecture that README's rows name.

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2317 # the spoiling functions are called by name, from the table
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # Each release check, handed a release with one known fault, must fail and
 # say what: a check that passes whatever it is given passes a broken
 # release too. Each row below names the check, its subject (@ is the row's
@@ -10,7 +12,7 @@
 # or built the whole tarball. Only a whole release from a git checkout has
 # every file that the rows spoil; any other build is skipped (status 77).
 # Usage: broken.sh FACTS
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 facts=$1 here=$(cd "$(dirname "$0")" && pwd)
 load_facts "$facts"

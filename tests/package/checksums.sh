@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # Every release file is there. A whole release (every architecture of the
 # table) has its checksums beside them in sha256sum's form, with one line
 # for each release file (the tarball, the .deb and .rpm packages, the
@@ -9,12 +10,12 @@
 # file alone, and it fails on a damaged copy. Any other set of
 # architectures is no release: it has no checksums, record or signature.
 # Usage: checksums.sh FACTS
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
 readme=$source_dir/README.md sums=$checksums
 cd "$out"
-printf '%s\n' $files | sort >"$work/files"
+tr ' ' '\n' <<<"$files" | sort >"$work/files"
 while read -r f; do need "$f"; done <"$work/files"
 if [ "$whole_release" != yes ]; then
   for f in "$checksums" "$signature" "$public_key" "$record"; do
@@ -36,6 +37,7 @@ sha256sum -c "$sums"
 
 # README's command for one file, with the placeholder FILE: here for the
 # first package, then for a damaged copy of it.
+# shellcheck disable=SC2016 # a sed script, not the shell's
 command=$(sed -n '/checksums.sh runs the next command/,/^```$/{/^```sh$/{n;p;q}}' "$readme")
 case $command in *FILE*) ;; *) die "$readme has no checksum command with FILE after its note" ;; esac
 package=$(grep -m 1 '\.deb$' "$work/files")

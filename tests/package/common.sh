@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Sourced by the release checks, which run under bash: the scratch folder,
 # at_exit, fail and die of tests/check.sh; any command that fails unguarded
 # names itself before the check ends; in_root, for a check's part that runs in
@@ -7,7 +8,7 @@
 # of a git checkout; load_facts and fact, the release's facts that
 # configuring wrote; oldest_runner, which runs a binary against the oldest
 # C library; and at_most, which compares versions.
-set -eEu
+set -eEuo pipefail
 # The suite's shared helper (tests/check.sh), or beside this file where a
 # Debian root has the two copied into one folder.
 for helper in "$(dirname "${BASH_SOURCE[0]}")/../check.sh" "$(dirname "${BASH_SOURCE[0]}")/check.sh"; do
@@ -47,9 +48,16 @@ is_checkout() {
 oldest_runner() { # SYSROOT GNU_TYPE BINARY
   lib=$1/usr/$2/lib
   interp=$(readelf -lW "$3" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
-  loader=$(ls "$1/usr/$2"/lib*/"${interp##*/}" 2>/dev/null | head -n 1)
-  [ -n "$interp" ] && [ -n "$loader" ] || die "$1 has no loader ${interp:-(none named)} for $3"
+  [ -n "$interp" ] || die "$3 names no loader"
+  for loader in "$1/usr/$2"/lib*/"${interp##*/}" ''; do
+    [ ! -e "$loader" ] || break
+  done
+  [ -n "$loader" ] || die "$1 has no loader $interp for $3"
   echo "$loader --library-path $lib"
 }
+# Whether TEXT has a line that matches the extended regular expression
+# PATTERN: a here-string, where a pipe into grep -q would lose the left
+# side to SIGPIPE under pipefail.
+has() { grep -qE -- "$1" <<<"$2"; } # PATTERN TEXT
 # Whether version A is at most version B.
 at_most() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -n 1)" = "$2" ]; }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # Checks ARCH's .deb, its control data and what it holds: the program,
 # which needs the C library alone, no symbol version of it above the
 # architecture's ceiling (the table's, in cmake/architectures.cmake) nor
@@ -7,7 +8,7 @@
 # DEP-5 copyright file whose text is LICENSE's; and the changelog in
 # Debian's form, dated at the release.
 # Usage: deb.sh FACTS ARCH
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
@@ -22,6 +23,7 @@ need "$deb"
 
 field() {
   actual=$(dpkg-deb -f "$deb" "$1")
+  # shellcheck disable=SC2254 # EXPECTED is a pattern
   case $actual in
     $2) ;;
     *) fail "$1: \"$actual\", expected \"$2\"" ;;
@@ -42,7 +44,7 @@ minimum=$(echo "$depends" | sed -n 's/^libc6 (>= \([0-9][0-9.]*\))$/\1/p')
 dpkg-deb -x "$deb" "$work/root"
 bin=$work/root/usr/bin/sheetsize
 needed=$(readelf -dW "$bin" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
-[ "$needed" = libc.so.6 ] || fail "the binary needs $(echo $needed), not libc.so.6 alone"
+[ "$needed" = libc.so.6 ] || fail "the binary needs ${needed//$'\n'/ }, not libc.so.6 alone"
 newest=$(readelf -VW "$bin" | sed -n 's/.*Name: GLIBC_\([0-9.]*\) .*/\1/p' | sort -V | tail -n 1)
 [ -n "$newest" ] || fail "the binary needs no GLIBC symbol version: readelf cannot read it"
 [ -z "$newest" ] || at_most "$newest" "$ceiling" || fail "the binary needs GLIBC_$newest, above GLIBC_$ceiling"
@@ -52,8 +54,9 @@ newest=$(readelf -VW "$bin" | sed -n 's/.*Name: GLIBC_\([0-9.]*\) .*/\1/p' | sor
 echo "needs libc.so.6 alone, at most GLIBC_$newest; Depends: $depends"
 run=$(oldest_runner "$sysroot" "$gnu_type" "$bin") || exit 1
 check_tree "$work/root" "$page" copyright changelog.gz || status=1
-readelf -S "$bin" | grep -q '\.symtab' && fail "the binary is not stripped"
-readelf -S "$bin" | grep -q '\.comment' && fail "the binary keeps its .comment section"
+sections=$(readelf -SW "$bin")
+! has '\.symtab' "$sections" || fail "the binary is not stripped"
+! has '\.comment' "$sections" || fail "the binary keeps its .comment section"
 
 # DEP-5: the license's own text, each line indented by one blank and blank
 # lines as " .". Undone, it must give LICENSE's text again.

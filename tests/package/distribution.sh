@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The release tarball, built the way a distribution builds it: unpacked,
 # the build tree inside the source tree, the distribution's build type,
 # compiler flags (dpkg-buildflags) in the environment and options, /usr as
@@ -17,7 +18,7 @@
 # A cross case needs the target's libgtest-dev; where this machine cannot
 # install it, the case is skipped (status 77) and says why.
 # Usage: distribution.sh FACTS CASE
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
@@ -29,7 +30,7 @@ host=${host%-nocheck}
 case $case in
   debian | fedora) host=$(dpkg --print-architecture) ;;
   debian-*)
-    dpkg-query -W -f '${db:Status-Status}' "libgtest-dev:$host" 2>/dev/null | grep -qx installed || {
+    [ "$(dpkg-query -W -f '${db:Status-Status}' "libgtest-dev:$host" 2>/dev/null || true)" = installed ] || {
       echo "libgtest-dev:$host is not installed (see bash .ci/run install): $case not built"
       exit 77
     }
@@ -50,6 +51,7 @@ fi
 flags=$(DEB_HOST_ARCH=$host dpkg-buildflags --export=sh) || die "dpkg-buildflags knows no flags for $host"
 eval "$flags"
 # CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS; debhelper appends them.
+# shellcheck disable=SC2153 # CPPFLAGS is dpkg-buildflags', set by the eval
 CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 export CXXFLAGS LDFLAGS
 
@@ -70,27 +72,29 @@ case $case in
   *-nocheck) build=obj-$gnu_type options="$debian $cross" test=none ;;
   *) build=obj-$gnu_type options="$debian $cross" ;;
 esac
-# shellcheck disable=SC2086 # one line of words, for sh -c
-options=$(echo $options)
+# One line of words, for sh -c.
+options=$(tr -s ' \n' '  ' <<<"$options")
 
 src=$work/src/$prefix
 mkdir -p "$work/src" "$work/home"
 tar -xzf "$tarball" -C "$work/src"
 [ "$(id -u)" != 0 ] || chown -R nobody:nogroup "$work/src" "$work/home"
 log=$work/build.log
+# The builds' own home, which the unprivileged user can write.
+export HOME=$work/home
 steps="cmake -S . -B $build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr $options && cmake --build $build"
 if [ "$test" = none ] && user unshare --user --map-root-user --mount true 2>/dev/null; then
   # First the proof that no $host binary runs in there: a program that
   # does nothing, made by the cross compiler, must fail to start.
   steps="mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
     echo 'int main(void) { return 0; }' | $gnu_type-gcc -x c -o ../probe - && ! ../probe && $steps"
-  (cd "$src" && export HOME="$work/home" && user unshare --user --map-root-user --mount sh -c "$steps") >"$log" 2>&1 ||
+  (cd "$src" && user unshare --user --map-root-user --mount sh -c "$steps") >"$log" 2>&1 ||
     { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
   how="in a user namespace whose binfmt_misc is empty"
 elif [ "$test" = none ]; then
   # A kernel that refuses the namespace (as in a chroot): the build runs
   # under strace instead, and must start no program that it built.
-  (cd "$src" && export HOME="$work/home" &&
+  (cd "$src" &&
     user strace -f -qq -e trace=execve -e signal=none -o "$work/home/execve" sh -c "$steps") >"$log" 2>&1 ||
     { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
   sed -n 's/^[0-9]* *execve("\([^"]*\)".*/\1/p' "$work/home/execve" | sort -u >"$work/started"
@@ -99,7 +103,7 @@ elif [ "$test" = none ]; then
   how="under strace: of the $(wc -l <"$work/started") programs it started, none is of its build tree (the kernel refuses a user namespace here)"
 else
   # shellcheck disable=SC2086 # options are words of their own
-  (cd "$src" && export HOME="$work/home" && user sh -c "$steps" && cd "$build" && user ctest --output-on-failure &&
+  (cd "$src" && user sh -c "$steps" && cd "$build" && user ctest --output-on-failure &&
     if [ "$test" = both ]; then ctest --output-on-failure; fi) >"$log" 2>&1 ||
     { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
   grep -q '^100% tests passed' "$log" || die "the $case build ran no tests"

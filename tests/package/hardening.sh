@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The binary in the .deb and in the .rpm, where ARCH has one, is one and the
 # same, and hardening-check finds it built as PIE, with fortified functions,
 # read-only relocations and immediate binding.
@@ -15,9 +16,10 @@
 #   from what each architecture must have (the table below), not from the
 #   build's flags, which would lose the expectation with the flag;
 # - a C library older than 2.34, where -D_TIME_BITS=64 came, ignores it;
-#   the binary must then call no function that takes or gives a time.
+#   the binary must then call no function that takes or gives a time (from
+#   2.34 on, only their 64-bit forms).
 # Usage: hardening.sh FACTS ARCH
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
 arch=$2
@@ -26,7 +28,7 @@ cflags=$(fact "$arch" cflags)
 deb=$out/$(fact "$arch" deb)
 rpm=$(fact "$arch" rpm)
 glibc=$oldest_glibc rpm=${rpm:+$out/$rpm}
-need "$deb" $rpm
+need "$deb" ${rpm:+"$rpm"}
 
 dpkg-deb -x "$deb" "$work/deb"
 bin=$work/deb/usr/bin/sheetsize
@@ -38,7 +40,7 @@ fi
 
 skip="--nostackprotector --nocfprotection"
 # Older hardening-check has no branch protection check, and refuses its option.
-if hardening-check --help 2>&1 | grep -q nobranchprotection; then
+if has nobranchprotection "$(hardening-check --help 2>&1 || true)"; then
   skip="$skip --nobranchprotection"
 fi
 # shellcheck disable=SC2086 # skip is a list of options
@@ -47,7 +49,7 @@ $report"
 echo "$report"
 IFS='|'
 for feature in 'Position Independent Executable' 'Fortify Source functions' 'Read-only relocations' 'Immediate binding'; do
-  printf '%s\n' "$report" | grep -q "^ $feature: yes" || die "hardening-check does not find $feature"
+  has "^ $feature: yes" "$report" || die "hardening-check does not find $feature"
 done
 unset IFS
 
@@ -62,7 +64,7 @@ case $arch in
     entry=$(readelf -hW "$bin" | sed -n 's/.*Entry point address: *0x//p')
     main=$(sed -n "/^ *$entry:/,/call/s/.*lea .*,%rdi *# \([0-9a-f]*\).*/\1/p" "$work/code")
     [ -n "$main" ] || die "$arch control-flow marking: no address of main in _start at $entry"
-    first=$(grep -m 1 "^ *$main:" "$work/code" | cut -f 3)
+    first=$(sed -n "/^ *$main:/{s/^[^\t]*\t[^\t]*\t//p;q}" "$work/code")
     [ "$first" = endbr64 ] || die "$arch control-flow marking: main begins with \"$first\", not endbr64: -fcf-protection is lost"
     echo "Control-flow marking: main begins with endbr64"
     ;;
@@ -78,8 +80,16 @@ esac
 case " $cflags " in
   *" -D_TIME_BITS=64 "*)
     readelf --dyn-syms -W "$bin" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' >"$work/imports"
-    ! grep -E 'time|clock|stat|utime|timer|alarm|sleep|select|poll' "$work/imports" ||
-      die "the $arch binary calls a time function, and glibc $glibc has no 64-bit time for it"
-    echo "64-bit time: ignored by glibc $glibc's headers, and no time function is called: $(echo $(cat "$work/imports"))"
+    imports=$(tr '\n' ' ' <"$work/imports")
+    times=$(grep -E 'time|clock|stat|utime|timer|alarm|sleep|select|poll' "$work/imports" || true)
+    if at_most 2.34 "$glibc"; then
+      # Honoured: each call that takes or gives a time is to its 64-bit form.
+      short=$(grep -vE '64$' <<<"$times" || true)
+      [ -z "$short" ] || die "the $arch binary calls a 32-bit time function, although glibc $glibc has 64-bit time: $short"
+      echo "64-bit time: asked for, and honoured by glibc $glibc's headers: the calls: $imports"
+    else
+      [ -z "$times" ] || die "the $arch binary calls a time function, and glibc $glibc has no 64-bit time for it: $times"
+      echo "64-bit time: ignored by glibc $glibc's headers, and no time function is called: $imports"
+    fi
     ;;
 esac

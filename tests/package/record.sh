@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The record of the build (packaging/build-record.sh) holds what rebuilding
 # the release takes: its commit, the version of each tool of the list below,
 # and for every architecture of the release its compiler, C++ library and
@@ -7,7 +8,7 @@
 # writes the record would lose a tool with it. Only a whole release has a
 # record; any other build is skipped (status 77).
 # Usage: record.sh FACTS
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
 record=$out/$record

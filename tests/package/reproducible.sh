@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The release is its commit: a clean clone of that commit, at another path
 # and built at another time with the release's own settings (architectures,
 # maintainer, mirrors, and SOURCE_DATE_EPOCH only where the release had one),
@@ -13,7 +14,7 @@
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
 compare_with=

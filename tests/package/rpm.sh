@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # Checks ARCH's .rpm, its header against the release's facts, and its
 # files; then installs it into a scratch root, runs it from there against
 # the oldest C library for its architecture, and removes it again. It may
@@ -7,7 +8,7 @@
 # less than its binary needs; its build host is the fixed one, and its
 # architecture is its binary's.
 # Usage: rpm.sh FACTS ARCH
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/../check_tree.sh"
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
@@ -26,7 +27,9 @@ tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 # Fixed, so that a build names no machine and builds compare equal.
 [ "$(tag BUILDHOST)" = reproducible ] || fail "BUILDHOST: \"$(tag BUILDHOST)\", not the fixed \"reproducible\""
 [ "$(tag PACKAGER)" = "$packager" ] || fail "Packager: $(tag PACKAGER)"
-[ -n "$summary" ] && [ -n "$description" ] || die "the release's facts have no summary or description"
+if [ -z "$summary" ] || [ -z "$description" ]; then
+  die "the release's facts have no summary or description"
+fi
 [ "$(tag SUMMARY)" = "$summary" ] || fail "Summary: $(tag SUMMARY), not \"$summary\""
 [ "$(tag DESCRIPTION)" = "$description" ] || fail "the description is not the build's: $(tag DESCRIPTION)"
 tag DESCRIPTION | awk 'length > 80 { bad = 1 } END { exit bad }' || fail "description lines over 80 characters"
@@ -52,8 +55,9 @@ rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$rpm" | sed -n 's/^d[^ ]* //
 [ "$(rpm -qpd "$rpm" | sort | tr '\n' ' ')" = "/usr/share/doc/sheetsize/LICENSE /usr/share/doc/sheetsize/changelog /usr/share/man/man1/sheetsize.1.gz " ] ||
   fail "documentation: $(rpm -qpd "$rpm")"
 [ "$(rpm -qpL "$rpm")" = /usr/share/doc/sheetsize/LICENSE ] || fail "license files: $(rpm -qpL "$rpm")"
-rpm -qp --changelog "$rpm" | head -n 1 | grep -q "^\* [A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9]* $packager - $version-$release\$" ||
-  fail "no %changelog entry for $version-$release: $(rpm -qp --changelog "$rpm" | head -n 1)"
+entry=$(rpm -qp --changelog "$rpm" | sed -n 1p)
+has "^\* [A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9]* $packager - $version-$release\$" "$entry" ||
+  fail "no %changelog entry for $version-$release: $entry"
 
 mkdir "$work/files"
 (cd "$work/files" && rpm2cpio "$rpm" | cpio -idm --quiet)
@@ -92,5 +96,6 @@ rpm --root "$root" -i --nodeps --ignorearch "$rpm" 2>"$work/install.log" ||
 line=$(env -i LC_ALL=C $run "$root/usr/bin/sheetsize") || fail "the installed binary failed"
 [ "$line" = "210 297" ] || fail "the installed binary printed '$line'"
 rpm --root "$root" -e sheetsize 2>"$work/erase.log" || die "rpm -e failed: $(cat "$work/erase.log")"
-[ ! -e "$root/usr/bin/sheetsize" ] && [ ! -e "$root/usr/share/doc/sheetsize" ] ||
+if [ -e "$root/usr/bin/sheetsize" ] || [ -e "$root/usr/share/doc/sheetsize" ]; then
   fail "rpm -e left the package's files behind"
+fi

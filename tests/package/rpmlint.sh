@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # rpmlint, with the project's configuration (packaging/rpmlint.toml),
 # reports nothing about ARCH's .rpm.
 # Each filter there must still be needed: with one dropped, rpmlint must
 # report what that filter hides, unless its comment says "(needed before
 # VERSION)" and this rpmlint is that version or later.
 # Usage: rpmlint.sh FACTS ARCH
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
 rpm=$out/$(fact "$2" rpm) config=$source_dir/packaging/rpmlint.toml
@@ -19,7 +20,8 @@ if [ -n "$report" ]; then
   printf 'rpmlint reports:\n%s\n' "$report" >&2
   exit 1
 fi
-rpmlint -c "$config" "$rpm" | grep -q ' 0 errors, 0 warnings' || { rpmlint -c "$config" "$rpm" >&2; exit 1; }
+summary=$(rpmlint -c "$config" "$rpm" 2>&1 || true)
+has ' 0 errors, 0 warnings' "$summary" || die "rpmlint does not say 0 errors, 0 warnings: $summary"
 
 version=$(rpmlint --version | grep -o '^[0-9][0-9.]*') || die "rpmlint --version gives no version: $(rpmlint --version 2>&1)"
 # Each filter with the version before which it is needed, or 0.
@@ -31,6 +33,6 @@ echo "$filters" | while read -r filter until; do
     continue
   fi
   grep -v "^ *\"$filter\",\$" "$config" >"$work/without.toml"
-  findings "$work/without.toml" | grep -q ": [EW]: $filter" ||
+  has ": [EW]: $filter" "$(findings "$work/without.toml")" ||
     { echo "rpmlint no longer reports $filter: drop its filter from $config" >&2; exit 1; }
 done

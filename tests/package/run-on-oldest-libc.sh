@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # Each architecture's packaged binary runs against the C library of the
 # oldest Debian release (cmake/platform.cmake), for that architecture (from
 # its cross packages), in a fresh root of that release (.ci/debian-root),
@@ -9,7 +10,7 @@
 # its build wrote it. The C library that was loaded is printed, and must be
 # the oldest glibc.
 # Usage: run-on-oldest-libc.sh FACTS
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 if [ "${1-}" = --inside ]; then
   # The root goes with all in it, this scratch too: a failure prints what it needs.
@@ -24,7 +25,8 @@ if [ "${1-}" = --inside ]; then
   # shellcheck disable=SC2086 # a list of package names
   apt-get install -y -qq --no-install-recommends $pkgs >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; die "cannot install $pkgs"; }
-  for order in $(cut -d ' ' -f 3 "$here/manifest" | sort -u); do
+  cut -d ' ' -f 3 "$here/manifest" | sort -u >"$work/orders"
+  while read -r order; do
     compile_locale() { # NAME ARGS...
       name=$1
       shift
@@ -33,7 +35,7 @@ if [ "${1-}" = --inside ]; then
     }
     compile_locale en_US.UTF-8 -DPAPER_FROM=en_US
     compile_locale ll_LL.UTF-8 -DHEIGHT=356 -DWIDTH=216
-  done
+  done <"$work/orders"
   while read -r arch gnu_type order; do
     bin=$here/sheetsize-$arch
     # The cross packages put the library in / as they would in a sysroot.
@@ -42,7 +44,7 @@ if [ "${1-}" = --inside ]; then
     loaded=$($run --list "$bin" | sed -n 's/^[[:space:]]*libc\.so\.6 => \([^ ]*\) .*/\1/p')
     [ -n "$loaded" ] || die "$arch: $run --list $bin names no libc.so.6: $($run --list "$bin" 2>&1)"
     # shellcheck disable=SC2086
-    version=$($run "$loaded" | head -n 1)
+    version=$($run "$loaded" | sed -n 1p)
     line="$arch: $loaded, $version:"
     for case in C=210_297 en_US.UTF-8=216_279 ll_LL.UTF-8=216_356; do
       want=$(echo "${case#*=}" | tr _ ' ')

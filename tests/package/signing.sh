@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The release's signing step (packaging/finish-release.sh), run on copies of
 # the release files with a throwaway key made here, in a GnuPG home
 # of the check's own: every signed .rpm verifies under rpm's enforcing
@@ -11,7 +12,7 @@
 # other file is unchanged. A key weaker than RSA 3072 is refused. A build of
 # fewer architectures has no checksums: the check is then skipped (status 77).
 # Usage: signing.sh FACTS
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
 src=$source_dir sums=$checksums
@@ -27,7 +28,7 @@ at_exit='gpgconf --kill all'
 newkey() { # UID TYPE: the fingerprint of a new key without a passphrase
   gpg --batch --passphrase '' --quick-gen-key "$1" "$2" sign 1d 2>"$work/keygen.log" ||
     die "gpg cannot make a key: $(cat "$work/keygen.log")"
-  gpg --batch --with-colons --list-keys "$1" | awk -F: '$1 == "fpr" { print $10; exit }'
+  gpg --batch --with-colons --list-keys "$1" | awk -F: '$1 == "fpr" && !n++ { print $10 }'
 }
 key=$(newkey 'sheetsize check <check@example.invalid>' rsa3072)
 
@@ -67,7 +68,7 @@ gpg --dearmor <"$signed/$public_key" >"$work/keyring.gpg"
 gpgv --keyring "$work/keyring.gpg" "$signed/$signature" "$signed/$sums" 2>"$work/gpgv.log" ||
   die "$signature does not verify against $public_key alone: $(cat "$work/gpgv.log")"
 sed 's/^[0-9a-f]\{64\}  //' "$signed/$sums" >"$work/listed"
-[ "$(sort "$work/listed")" = "$(printf '%s\n' $files | sort)" ] || die "$sums does not list the release files"
+[ "$(sort "$work/listed")" = "$(tr ' ' '\n' <<<"$files" | sort)" ] || die "$sums does not list the release files"
 (cd "$signed" && sha256sum -c --quiet "$sums") || die "sha256sum -c $sums fails on the signed files"
 
 # A 2048-bit key is refused, and signs nothing.

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The source tarball holds exactly the files of the release's commit under
 # its prefix, owned by root, 644 or 755, all with one time stamp; a work
 # tree with a tracked file changed and another gone gives the same tarball,
 # and a failure gives none; unpacked where there is no git, the README's run
 # command and test command work as written.
 # Usage: tarball.sh FACTS
-set -eEu
+set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
 tarball=$out/$tarball src=$source_dir
@@ -53,7 +54,7 @@ done
 
 out=$(cd "$tree" && LC_ALL=C sh -c "$run" 2>&1) || die "the run command failed: $out"
 [ "$(printf '%s\n' "$out" | tail -n 1)" = "210 297" ] || die "the run command ended with: $(printf '%s\n' "$out" | tail -n 3)"
-ctest --test-dir "$tree/build/release" -N | grep -qx 'Total Tests: 0' || die "the run command configured tests"
+has '^Total Tests: 0$' "$(ctest --test-dir "$tree/build/release" -N)" || die "the run command configured tests"
 ! grep -q '^GTest_DIR' "$tree/build/release/CMakeCache.txt" || die "the run command looked for GoogleTest"
 
 (cd "$tree" && sh -c "$test_command") >"$work/test.log" 2>&1 || { tail -n 40 "$work/test.log" >&2; die "the test command failed"; }
