@@ -7,10 +7,11 @@
 # release too. Each row below names the check, its subject (@ is the row's
 # folder), what is spoiled and the message expected. A row's release is a
 # folder of links to the real files, copies of those it spoils, and facts
-# whose out is that folder. Left out: install.sh, run-on-oldest-libc.sh and
-# distribution.sh, which judge nothing before they have made a Debian root
-# or built the whole tarball. Only a whole release from a git checkout has
-# every file that the rows spoil; any other build is skipped (status 77).
+# whose out is that folder. install.sh, run-on-oldest-libc.sh and
+# distribution.sh judge the packages only in a Debian root or a whole
+# build, too dear here: each is handed a missing file instead. Only a whole
+# release from a git checkout has every file that the rows spoil; any other
+# build is skipped (status 77).
 # Usage: broken.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -78,6 +79,11 @@ tarball_without_license() {
   gzip -dc "$tarball" | tar --delete "$prefix/LICENSE" | gzip -n >"$tarball.new"
   mv "$tarball.new" "$tarball"
 }
+# The checks that judge their input in a Debian root or a whole build are
+# handed one that is missing, which they must name before they make either.
+no_amd64_deb() { rm "$(fact amd64 deb)"; }
+no_byte_order() { sed -i "s|^s390x_byte_order_file=.*|s390x_byte_order_file='$PWD/no-byte-order'|" facts.sh; }
+no_tarball() { rm "$tarball"; }
 # A rebuild, elsewhere, in which one package differs.
 rebuild_with_a_change() {
   mkdir rebuilt
@@ -95,7 +101,10 @@ checksums.sh||sums_without_record|$checksums does not list the release files
 record.sh||record_without_binutils|Toolchain-riscv64 has no line for binutils
 signing.sh||unarmored_signature|$signature: not ASCII-armored
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
-reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of"
+reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of
+install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing
+run-on-oldest-libc.sh||no_byte_order|no-byte-order is missing
+distribution.sh|debian|no_tarball|$tarball is missing"
 n=0
 while IFS='|' read -r check subject spoil message; do
   n=$((n + 1))
