@@ -21,10 +21,13 @@ if [ "$whole_release" != yes ]; then
   exit 77
 fi
 
-export GNUPGHOME=$work/g
-mkdir -m 700 "$GNUPGHOME"
+# gpg-agent's sockets lie in the GnuPG home, and a socket's path has at most
+# 107 bytes: the home is a short folder of its own, not in the scratch,
+# which may lie deep in a TMPDIR.
+GNUPGHOME=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
+export GNUPGHOME
 # The agent that gpg starts would outlive the check, with its sockets.
-at_exit='gpgconf --kill all'
+at_exit='gpgconf --kill all; rm -rf "$GNUPGHOME"'
 newkey() { # UID TYPE: the fingerprint of a new key without a passphrase
   gpg --batch --passphrase '' --quick-gen-key "$1" "$2" sign 1d 2>"$work/keygen.log" ||
     die "gpg cannot make a key: $(cat "$work/keygen.log")"
