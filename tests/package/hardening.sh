@@ -81,12 +81,12 @@ case " $cflags " in
   *" -D_TIME_BITS=64 "*)
     readelf --dyn-syms -W "$bin" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' >"$work/imports"
     imports=$(tr '\n' ' ' <"$work/imports")
-    times=$(grep -E 'time|clock|stat|utime|timer|alarm|sleep|select|poll' "$work/imports" || true)
+    times=$(grep -E 'time|clock|stat|utime|timer|alarm|sleep|select|poll' "$work/imports" | tr '\n' ' ' || true)
     if at_most 2.34 "$glibc"; then
       # Honoured: each call that takes or gives a time is to its 64-bit form.
-      short=$(grep -vE '64$' <<<"$times" || true)
+      short=$(tr ' ' '\n' <<<"$times" | grep -vE '64$|^$' || true)
       [ -z "$short" ] || die "the $arch binary calls a 32-bit time function, although glibc $glibc has 64-bit time: $short"
-      echo "64-bit time: asked for, and honoured by glibc $glibc's headers: the calls: $imports"
+      echo "64-bit time: asked for, and honoured by glibc $glibc's headers; the time functions called, each 64-bit: ${times:-none}"
     else
       [ -z "$times" ] || die "the $arch binary calls a time function, and glibc $glibc has no 64-bit time for it: $times"
       echo "64-bit time: ignored by glibc $glibc's headers, and no time function is called: $imports"
