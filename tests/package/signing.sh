@@ -27,7 +27,7 @@ fi
 GNUPGHOME=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
 export GNUPGHOME
 # The agent that gpg starts would outlive the check, with its sockets.
-at_exit='gpgconf --kill all; rm -rf "$GNUPGHOME"'
+at_exit="gpgconf --kill all; rm -rf '$GNUPGHOME'"
 newkey() { # UID TYPE: the fingerprint of a new key without a passphrase
   gpg --batch --passphrase '' --quick-gen-key "$1" "$2" sign 1d 2>"$work/keygen.log" ||
     die "gpg cannot make a key: $(cat "$work/keygen.log")"
