@@ -88,14 +88,14 @@ else()
   set(tree ${PROJECT_SOURCE_DIR})
   set(source_stamp ${state}/commit)
 endif()
-# Each architecture's build tree lies in the source tree where this build
-# tree lies in its own, so that the source tree's map keeps every path of
-# the build out of the binaries, and a release made in the unpacked tarball
-# has the same bytes; the C library's headers have a map of their own, the
-# last, which gcc tries first.
-file(RELATIVE_PATH below ${PROJECT_SOURCE_DIR} ${out})
-set(builds ${tree}/${below})
-if(below MATCHES "^\\.\\.")
+# Each architecture's build tree lies in the source tree, at build/package
+# as the package preset's, so that the source tree's map keeps every path of
+# the build out of the binaries, whatever this build tree's name, and a
+# release made in the unpacked tarball with the preset has the same bytes.
+# The C library's headers have a map of their own, the last, which gcc
+# tries first.
+set(builds ${tree}/build/package)
+if(tree STREQUAL PROJECT_SOURCE_DIR)
   set(builds ${out})
 endif()
 
