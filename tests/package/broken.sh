@@ -41,7 +41,8 @@ rpm_of_another_arch() {
   local name
   name=$(fact amd64 rpm)
   mkdir -p rpmbuild/root/usr/bin
-  dpkg-deb --fsys-tarfile "$(fact amd64 deb)" | tar -xO ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
+  dpkg-deb --fsys-tarfile "$(fact amd64 deb)" >rpmbuild/fsys.tar
+  tar -xOf rpmbuild/fsys.tar ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
   chmod 755 rpmbuild/root/usr/bin/sheetsize
   printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: MIT" \
     "%description" "$description" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.spec
@@ -76,8 +77,10 @@ unarmored_signature() {
 }
 tarball_without_license() {
   own "$tarball"
-  gzip -dc "$tarball" | tar --delete "$prefix/LICENSE" | gzip -n >"$tarball.new"
-  mv "$tarball.new" "$tarball"
+  gzip -dc "$tarball" >release.tar
+  tar --delete -f release.tar "$prefix/LICENSE"
+  gzip -n <release.tar >"$tarball"
+  rm release.tar
 }
 # The checks that judge their input in a Debian root or a whole build are
 # handed one that is missing, which they must name before they make either.

@@ -60,7 +60,10 @@ has "^\* [A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9]* $packager - $version-
   fail "no %changelog entry for $version-$release: $entry"
 
 mkdir "$work/files"
-(cd "$work/files" && rpm2cpio "$rpm" | cpio -idm --quiet)
+# Through a file: cpio stops reading at its trailer, which under pipefail
+# would fail rpm2cpio with SIGPIPE.
+rpm2cpio "$rpm" >"$work/files.cpio"
+(cd "$work/files" && cpio -idm --quiet <"$work/files.cpio")
 bin=$work/files/usr/bin/sheetsize
 # rpm's name for the architecture against the binary's ELF header, since
 # the install below takes any architecture (--ignorearch).

@@ -74,7 +74,9 @@ for arch in $architectures; do
   order=$(fact "$arch" byte_order_file)
   gnu_type=$(fact "$arch" gnu_type)
   need "$deb" "$order"
-  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/sheetsize >"$check/sheetsize-$arch"
+  # Through a file, as tar may stop reading before dpkg-deb stops writing.
+  dpkg-deb --fsys-tarfile "$deb" >"$work/fsys.tar"
+  tar -xOf "$work/fsys.tar" ./usr/bin/sheetsize >"$check/sheetsize-$arch"
   chmod 755 "$check/sheetsize-$arch"
   echo "$arch $gnu_type $(cat "$order")" >>"$check/manifest"
 done

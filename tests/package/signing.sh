@@ -43,7 +43,9 @@ SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$signed" "$sum
 need "$signed/$sums" "$signed/$signature" "$signed/$public_key"
 # Armored, as the .asc names promise and tools that fetch them expect.
 for f in "$signature:SIGNATURE" "$public_key:PUBLIC KEY BLOCK"; do
-  head -n 1 "$signed/${f%%:*}" | grep -qxF -- "-----BEGIN PGP ${f#*:}-----" ||
+  # Its first line, without the bytes that a binary file may have there.
+  first=$(sed -n 1p "$signed/${f%%:*}" | tr -d '\000')
+  [ "$first" = "-----BEGIN PGP ${f#*:}-----" ] ||
     die "${f%%:*}: not ASCII-armored, no \"-----BEGIN PGP ${f#*:}-----\" line"
 done
 
