@@ -34,6 +34,7 @@ line() { # COMMAND...: one line of the record, indented, from COMMAND's output
   out=$("$@")
   echo " $out" >>"$record.new"
 }
+# shellcheck source=/dev/null # the machine's own
 host=$(. /etc/os-release && echo "$ID $VERSION_ID ($VERSION_CODENAME)")
 printf 'Source: sheetsize\nVersion: %s\nCommit: %s\nBuild-Host: %s %s\nBuild-Tools:\n' \
   "$version" "$commit" "$host" "$(dpkg --print-architecture)" >"$record.new"

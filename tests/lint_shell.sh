@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Every shell script of the tree is of one style: shellcheck, following what
-# each sources, reports nothing (each disable says why on its line), and
-# each script is what its first line says: POSIX sh with set -eu, or bash
+# Every shell script of the tree is of one style: shellcheck, following
+# what each sources as .shellcheckrc asks, reports nothing (each disable
+# says why on its line), and each script is what its first line says: POSIX sh with set -eu, or bash
 # with set -eEuo pipefail; a file that is only sourced names its shell in
 # a directive for shellcheck. The scripts are the tree's *.sh and .ci/*.
 # Usage: lint_shell.sh SHELLCHECK SOURCE_DIR
@@ -27,6 +27,6 @@ while read -r script; do
 done <"$work/scripts"
 # Unquoted: one name a line, none with a blank.
 # shellcheck disable=SC2046
-"$shellcheck" --external-sources --source-path=SCRIPTDIR $(cat "$work/scripts") ||
+"$shellcheck" $(cat "$work/scripts") ||
   fail "lint_shell.sh: shellcheck reports the findings above"
 [ "$status" != 0 ] || echo "$(wc -l <"$work/scripts") scripts: shellcheck finds nothing, and each sets its shell's options"

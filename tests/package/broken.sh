@@ -45,9 +45,9 @@ rpm_of_another_arch() {
   tar -xOf rpmbuild/fsys.tar ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
   chmod 755 rpmbuild/root/usr/bin/sheetsize
   printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: MIT" \
-    "%description" "$description" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.spec
+    "%description" "$description" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.rpmbuild
   rpmbuild -bb --quiet --target aarch64 --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
-    --define '__os_install_post %{nil}' --define 'debug_package %{nil}' rpmbuild/sheetsize.spec >rpmbuild/log 2>&1 ||
+    --define '__os_install_post %{nil}' --define 'debug_package %{nil}' rpmbuild/sheetsize.rpmbuild >rpmbuild/log 2>&1 ||
     die "rpmbuild cannot make the aarch64 package: $(cat rpmbuild/log)"
   rm "$name"
   mv rpmbuild/RPMS/aarch64/*.rpm "$name"
