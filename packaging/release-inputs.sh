@@ -9,14 +9,15 @@
 #            build/ left out;
 #   epoch    SOURCE_DATE_EPOCH, or else DEFAULT_EPOCH, the release date;
 #   mirrors  the mirror settings that the environment gives;
-#   held     the files that make the release (CMakeLists.txt, CMakePresets.json,
-#            cmake/, packaging/) where they differ from HEAD: this build reads
-#            them from the work tree, so while any does, it is no release.
+#   held     those of OWN_FILE, the files and folders that make the release,
+#            that differ from HEAD: the release's build reads them from the
+#            work tree, so while any does, it is no release.
 # Where the work tree differs from HEAD in other files, it names them: the
 # release is made from HEAD, and leaves those changes out.
-# Usage: release-inputs.sh SOURCE_DIR BUILD_DIR STATE DEFAULT_EPOCH
+# Usage: release-inputs.sh SOURCE_DIR BUILD_DIR STATE DEFAULT_EPOCH OWN_FILE...
 set -eu
 src=$1 bin=$2 state=$3 default_epoch=$4
+shift 4
 me=release-inputs.sh
 mkdir -p "$state"
 put() { # NAME VALUE
@@ -30,7 +31,7 @@ if [ "$(git -C "$src" rev-parse --show-toplevel 2>/dev/null || true)" = "$src" ]
   commit=$(git -C "$src" rev-parse --verify HEAD)
   changed() { git -C "$src" status --porcelain --untracked-files=all -- "$@" | cut -c 4- | paste -sd ' ' -; }
   changed=$(changed .)
-  held=$(changed CMakeLists.txt CMakePresets.json cmake packaging)
+  held=$(changed "$@")
   if [ -n "$held" ]; then
     echo "$me: not a release: the files that make it differ from HEAD ($commit): $held; commit them to release them" >&2
   elif [ -n "$changed" ]; then

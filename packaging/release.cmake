@@ -25,10 +25,12 @@ set(SHEETSIZE_SIGNING_KEY "" CACHE STRING
 
 set(out ${PROJECT_BINARY_DIR})
 set(state ${out}/inputs)
+# What this build reads from the work tree: a change there holds the release back.
+set(own_files CMakeLists.txt CMakePresets.json cmake packaging)
 sheetsize_tarball_name(${PROJECT_VERSION} tarball)
 add_custom_target(release_inputs
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/release-inputs.sh ${PROJECT_SOURCE_DIR} ${out} ${state}
-          ${sheetsize_release_epoch}
+          ${sheetsize_release_epoch} ${own_files}
   BYPRODUCTS ${state}/commit ${state}/epoch ${state}/mirrors ${state}/held
   VERBATIM)
 # What the package builds depend on besides the source: the tools that this
@@ -74,7 +76,7 @@ if(top AND top STREQUAL PROJECT_SOURCE_DIR)
     list(JOIN lines ", " changed)
     set(${out} "${changed}" PARENT_SCOPE)
   endfunction()
-  changed_files(held CMakeLists.txt CMakePresets.json cmake packaging)
+  changed_files(held ${own_files})
   changed_files(changed .)
   if(held)
     message(WARNING "Not a release: the files that make it differ from HEAD: ${held}. It makes no "
