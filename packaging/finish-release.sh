@@ -6,20 +6,22 @@
 # 4.11 and later verify; then writes SUMS, the SHA256 of FILES; and with
 # the key it signs SUMS, detached and armored, as SIGNATURE, and exports the
 # public key as PUBLIC_KEY. Without a key it writes SUMS alone.
-# The key must be RSA of 3072 bits or more, as rpm's current policies ask.
+# The key must pass signing-key.sh for the release date: EPOCH, or
+# SOURCE_DATE_EPOCH where it is set, as for the packages.
 # gpg runs without a terminal: a passphrase must be cached in gpg-agent.
 # With --held-by HELD, a file that lists what holds the release back, and
 # that list not empty, it makes none of them and removes those of an
 # earlier build, the last FILE (the record) too.
-# Usage: [SHEETSIZE_SIGNING_KEY=KEY] finish-release.sh [--held-by HELD] OUT SUMS SIGNATURE PUBLIC_KEY FILE...
+# Usage: [SHEETSIZE_SIGNING_KEY=KEY] finish-release.sh [--held-by HELD] OUT EPOCH SUMS SIGNATURE PUBLIC_KEY FILE...
 set -eu
 held=
 if [ "$1" = --held-by ]; then
   held=$(cat "$2")
   shift 2
 fi
-out=$1 sums=$2 signature=$3 public_key=$4 key=${SHEETSIZE_SIGNING_KEY-}
-shift 4
+out=$1 epoch=${SOURCE_DATE_EPOCH:-$2} sums=$3 signature=$4 public_key=$5 key=${SHEETSIZE_SIGNING_KEY-}
+shift 5
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$out"
 me=finish-release.sh
 if [ -n "$held" ]; then
@@ -33,11 +35,7 @@ trap 'rm -f "$log"' EXIT
 
 if [ -n "$key" ]; then
   gpg=$(command -v gpg) || { echo "$me: gpg is missing: install the Debian package gpg" >&2; exit 1; }
-  keys=$(gpg --batch --with-colons --list-secret-keys "$key" 2>&1) ||
-    { echo "$me: no secret key $key in ${GNUPGHOME:-~/.gnupg}: $keys" >&2; exit 1; }
-  # Every key of it that can sign: sec or ssb, with s among its capabilities.
-  weak=$(echo "$keys" | awk -F: '($1 == "sec" || $1 == "ssb") && $12 ~ /s/ && ($4 != 1 || $3 < 3072) { print $5 " (" $3 " bits, algorithm " $4 ")" }')
-  [ -z "$weak" ] || { echo "$me: $key signs with a key that is not RSA of 3072 bits or more: $weak" >&2; exit 1; }
+  sh "$here/signing-key.sh" "$key" "$epoch"
   for f; do
     case $f in
       *.rpm)

@@ -21,7 +21,11 @@ foreach(var SHEETSIZE_DEBIAN_MIRROR SHEETSIZE_OLDEST_MIRROR)
   endif()
 endforeach()
 set(SHEETSIZE_SIGNING_KEY "" CACHE STRING
-  "Key id or fingerprint in the caller's GnuPG home that signs the release's .rpm packages and checksums (empty: unsigned)")
+  "Key id or fingerprint in the caller's GnuPG home that signs the release's .rpm packages, checksums and repositories (empty: unsigned)")
+set(SHEETSIZE_NEXT_KEYS "" CACHE STRING
+  "Fingerprints, separated by blanks, of further public keys in that GnuPG home, shipped to the repositories' users before they sign")
+set(SHEETSIZE_REPOSITORY_URL "https://sheetsize.example.org" CACHE STRING
+  "Base URL at which the release's repository folder is published")
 
 set(out ${PROJECT_BINARY_DIR})
 set(state ${out}/inputs)
@@ -172,6 +176,10 @@ foreach(arch IN LISTS sheetsize_release_architectures)
     "${arch}_deb=${deb}" "${arch}_rpm=${rpm}")
 endforeach()
 
+# The keyring package's documents are sheetsize's, from the first build.
+list(GET sheetsize_release_architectures 0 first)
+set(keyring_doc ${builds}/${first}/packaging/debian)
+
 # Only the whole table is a release, and only a release has its checksums,
 # the record of what it was built from, and where a key is given, its
 # signatures (finish-release.sh); any other set leaves none of them, not
@@ -184,6 +192,7 @@ list(TRANSFORM copies PREPEND ${out}/)
 sheetsize_record_name(${PROJECT_VERSION} record)
 set(whole_release no)
 set(finished)
+set(repository ${out}/repository)
 if(left_out)
   list(JOIN left_out ", " left_out)
   message(WARNING "Not a release: it leaves out ${left_out}, and so makes no ${sheetsize_checksums_name}")
@@ -193,6 +202,7 @@ if(left_out)
   add_custom_command(OUTPUT ${copies}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${sheetsize_checksums_name} ${sheetsize_signature_name}
             ${sheetsize_public_key_name} ${record}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${repository}
     COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
     DEPENDS ${made}
     WORKING_DIRECTORY ${out}
@@ -201,13 +211,18 @@ if(left_out)
 else()
   set(whole_release yes)
   set(sums ${out}/${sheetsize_checksums_name})
+  set(repository_files)
   if(SHEETSIZE_SIGNING_KEY)
     sheetsize_require(gpg gpg)
     sheetsize_require(rpm rpmsign)
-    message(STATUS "Release signed with the key ${SHEETSIZE_SIGNING_KEY}")
+    sheetsize_require(apt-utils apt-ftparchive)
+    sheetsize_require(createrepo-c createrepo_c)
+    message(STATUS "Release signed with the key ${SHEETSIZE_SIGNING_KEY}, with its repository for ${SHEETSIZE_REPOSITORY_URL}")
     list(APPEND sums ${out}/${sheetsize_signature_name} ${out}/${sheetsize_public_key_name})
+    set(repository_files ${repository}/sheetsize.sources ${repository}/deb/dists/stable/InRelease
+      ${repository}/rpm/repodata/repomd.xml.asc)
   else()
-    message(STATUS "Release unsigned: SHEETSIZE_SIGNING_KEY is not set")
+    message(STATUS "Release unsigned: SHEETSIZE_SIGNING_KEY is not set, and so it makes no repository")
   endif()
   add_custom_command(OUTPUT ${out}/${record}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${record} ${PROJECT_VERSION} ${state}/commit
@@ -215,24 +230,42 @@ else()
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${state}/commit ${oldest_libc}/fetched ${installed}
     WORKING_DIRECTORY ${out}
     VERBATIM)
-  # The packages are copied and signed in one step, which owns them here.
+  # The packages are copied and signed in one step, which owns them here,
+  # and drops the repository made of earlier copies, if any.
   add_custom_command(OUTPUT ${copies} ${sums}
     COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
     COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${SHEETSIZE_SIGNING_KEY}
-            sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh --held-by ${state}/held . ${sheetsize_checksums_name}
-            ${sheetsize_signature_name} ${sheetsize_public_key_name} ${released} ${record}
-    DEPENDS ${made} ${tarball_file} ${out}/${record} ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh ${state}/held
+            sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh --held-by ${state}/held . ${sheetsize_release_epoch}
+            ${sheetsize_checksums_name} ${sheetsize_signature_name} ${sheetsize_public_key_name} ${released} ${record}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${repository}
+    DEPENDS ${made} ${tarball_file} ${out}/${record} ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh
+            ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/held
     WORKING_DIRECTORY ${out}
     VERBATIM)
   list(APPEND released ${record})
   set(finished ${copies} ${sums})
+  if(SHEETSIZE_SIGNING_KEY)
+    string(REPLACE ";" " " next_keys "${SHEETSIZE_NEXT_KEYS}")
+    set(packages ${released})
+    list(FILTER packages INCLUDE REGEX "\\.(deb|rpm)$")
+    add_custom_command(OUTPUT ${repository_files}
+      COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${SHEETSIZE_SIGNING_KEY}
+              SHEETSIZE_NEXT_KEYS=${next_keys}
+              sh ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh --held-by ${state}/held ${repository}
+              ${PROJECT_VERSION} ${sheetsize_release_epoch} ${SHEETSIZE_REPOSITORY_URL} ${SHEETSIZE_MAINTAINER}
+              ${keyring_doc} ${packages}
+      DEPENDS ${copies} ${sums} ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh
+              ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/held
+      WORKING_DIRECTORY ${out}
+      VERBATIM)
+    list(APPEND finished ${repository_files})
+  endif()
 endif()
 add_custom_target(release ALL DEPENDS ${finished} ${tarball_file})
 add_dependencies(release release_inputs)
 
 # The release's facts, for its checks (tests/package), which source them.
 # What the packages hold is compared with the release's own source and page.
-list(GET sheetsize_release_architectures 0 first)
 set(files ${released})
 list(JOIN files " " files)
 list(JOIN sheetsize_release_architectures " " architectures)
@@ -246,7 +279,8 @@ set(all_facts
   "debian_mirror=${SHEETSIZE_DEBIAN_MIRROR}" "oldest_mirror=${SHEETSIZE_OLDEST_MIRROR}"
   "signing_key=${SHEETSIZE_SIGNING_KEY}" "prefix=${package_name}" "tarball=${tarball}" "record=${record}"
   "checksums=${sheetsize_checksums_name}" "signature=${sheetsize_signature_name}"
-  "public_key=${sheetsize_public_key_name}" "files=${files}" "man_page=${builds}/${first}/sheetsize.1"
+  "public_key=${sheetsize_public_key_name}" "files=${files}" "repository=${repository}"
+  "repository_url=${SHEETSIZE_REPOSITORY_URL}" "next_keys=${SHEETSIZE_NEXT_KEYS}" "keyring_doc=${keyring_doc}" "man_page=${builds}/${first}/sheetsize.1"
   "license=${tree}/LICENSE" "changelog=${tree}/packaging/changelog" ${facts})
 set(text "# The release's facts, written by configuring (packaging/release.cmake); sourced by its checks.\n")
 foreach(fact IN LISTS all_facts)

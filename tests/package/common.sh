@@ -7,7 +7,8 @@
 # that the package workflow leaves; is_checkout, whether a folder is the top
 # of a git checkout; load_facts and fact, the release's facts that
 # configuring wrote; oldest_runner, which runs a binary against the oldest
-# C library; and at_most, which compares versions.
+# C library; at_most, which compares versions; and gnupg_home and new_key,
+# for checks that sign with throwaway keys.
 set -eEuo pipefail
 # The suite's shared helper (tests/check.sh), or beside this file where a
 # Debian root has the two copied into one folder.
@@ -61,3 +62,20 @@ oldest_runner() { # SYSROOT GNU_TYPE BINARY
 has() { grep -qE -- "$1" <<<"$2"; } # PATTERN TEXT
 # Whether version A is at most version B.
 at_most() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -n 1)" = "$2" ]; }
+# A GnuPG home of the check's own, which goes with its agent when the check
+# ends. gpg-agent's sockets lie in the home, and a socket's path has at
+# most 107 bytes: a short folder of its own, not in the scratch, which may
+# lie deep in a TMPDIR.
+gnupg_home() {
+  GNUPGHOME=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
+  export GNUPGHOME
+  at_exit="gpgconf --kill all; rm -rf '$GNUPGHOME'"
+}
+# The fingerprint of a new key without a passphrase, which signs and
+# expires in 3 years, or EXPIRY: a release refuses a key that expires
+# within 2 years of its date.
+new_key() { # UID TYPE [EXPIRY]
+  gpg --batch --passphrase '' --quick-gen-key "$1" "$2" sign "${3-3y}" 2>"$work/keygen.log" ||
+    die "gpg cannot make a key: $(cat "$work/keygen.log")"
+  gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }'
+}

@@ -9,7 +9,8 @@
 # and both are ASCII-armored; the checksums list
 # the signed files and `sha256sum -c` passes; and signing changes nothing
 # but the signatures: each .rpm keeps all but its signature header, every
-# other file is unchanged. A key weaker than RSA 3072 is refused. A build of
+# other file is unchanged. A key weaker than RSA 3072 is refused, and so is
+# one that expires within two years of the release date. A build of
 # fewer architectures has no checksums: the check is then skipped (status 77).
 # Usage: signing.sh FACTS
 set -eEuo pipefail
@@ -21,25 +22,14 @@ if [ "$whole_release" != yes ]; then
   exit 77
 fi
 
-# gpg-agent's sockets lie in the GnuPG home, and a socket's path has at most
-# 107 bytes: the home is a short folder of its own, not in the scratch,
-# which may lie deep in a TMPDIR.
-GNUPGHOME=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
-export GNUPGHOME
-# The agent that gpg starts would outlive the check, with its sockets.
-at_exit="gpgconf --kill all; rm -rf '$GNUPGHOME'"
-newkey() { # UID TYPE: the fingerprint of a new key without a passphrase
-  gpg --batch --passphrase '' --quick-gen-key "$1" "$2" sign 1d 2>"$work/keygen.log" ||
-    die "gpg cannot make a key: $(cat "$work/keygen.log")"
-  gpg --batch --with-colons --list-keys "$1" | awk -F: '$1 == "fpr" && !n++ { print $10 }'
-}
-key=$(newkey 'sheetsize check <check@example.invalid>' rsa3072)
+gnupg_home
+key=$(new_key 'sheetsize check <check@example.invalid>' rsa3072)
 
 signed=$work/signed
 mkdir "$signed"
 for f in $files; do cp "$out/$f" "$signed/"; done
 # shellcheck disable=SC2086 # a list of file names
-SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$signed" "$sums" "$signature" "$public_key" $files
+SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$signed" "$release_epoch" "$sums" "$signature" "$public_key" $files
 need "$signed/$sums" "$signed/$signature" "$signed/$public_key"
 # Armored, as the .asc names promise and tools that fetch them expect.
 for f in "$signature:SIGNATURE" "$public_key:PUBLIC KEY BLOCK"; do
@@ -76,12 +66,25 @@ sed 's/^[0-9a-f]\{64\}  //' "$signed/$sums" >"$work/listed"
 [ "$(sort "$work/listed")" = "$(tr ' ' '\n' <<<"$files" | sort)" ] || die "$sums does not list the release files"
 (cd "$signed" && sha256sum -c --quiet "$sums") || die "sha256sum -c $sums fails on the signed files"
 
-# A 2048-bit key is refused, and signs nothing.
-weak=$(newkey 'sheetsize weak <weak@example.invalid>' rsa2048)
-mkdir "$work/weak"
-cp "$out/$sums" "$work/weak/"
-! SHEETSIZE_SIGNING_KEY=$weak sh "$src/packaging/finish-release.sh" "$work/weak" "$sums" "$signature" \
-  "$public_key" "$sums" 2>"$work/weak.log" || die "finish-release.sh signed with an RSA 2048 key"
-grep -q 'not RSA of 3072 bits or more' "$work/weak.log" || die "the weak key was refused for another reason: $(cat "$work/weak.log")"
-[ ! -e "$work/weak/$signature" ] || die "the weak key left a signature"
-echo "signed with a throwaway RSA 3072 key: $(echo "$files" | wc -w) files; the .rpm packages verify under _pkgverify_level all, $signature under gpgv"
+# Refused keys sign nothing: one weaker than RSA 3072, and one, primary or
+# signing subkey, that expires within two years of the release date.
+day=$(date -u -d "@$release_epoch" +%Y-%m-%d)
+short=$(new_key 'sheetsize short <short@example.invalid>' rsa3072 "$(date -u -d "$day + 2 years - 1 day" +%Y-%m-%d)")
+subkey=$(new_key 'sheetsize subkey <subkey@example.invalid>' rsa3072 never)
+gpg --batch --passphrase '' --quick-add-key "$subkey" rsa3072 sign "$(date -u -d "$day + 1 year" +%Y-%m-%d)" 2>"$work/keygen.log" ||
+  die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
+while read -r name key message; do
+  refused=$work/$name
+  mkdir "$refused"
+  cp "$out/$sums" "$refused/"
+  ! SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$refused" "$release_epoch" "$sums" "$signature" \
+    "$public_key" "$sums" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
+  grep -q -- "$message" "$refused.log" || die "the $name key was refused for another reason: $(cat "$refused.log")"
+  [ ! -e "$refused/$signature" ] || die "the $name key left a signature"
+  echo "the $name key is refused: $(sed -n 1p "$refused.log")"
+done <<EOF
+weak $(new_key 'sheetsize weak <weak@example.invalid>' rsa2048) not RSA of 3072 bits or more
+short $short expires on .*, within two years of the release date $day
+subkey $subkey expires on .*, within two years of the release date $day
+EOF
+echo "signed with a throwaway RSA 3072 key of 3 years: $(echo "$files" | wc -w) files; the .rpm packages verify under _pkgverify_level all, $signature under gpgv"

@@ -1,0 +1,164 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The signed release's repositories, in REPO, ready to upload as they stand:
+#   deb/     an apt repository (dists/stable, pool/main) of the .deb FILES
+#            and the keyring package made here, sheetsize-archive-keyring,
+#            which installs the keys at the path that the .sources names;
+#   rpm/     a dnf repository of the .rpm FILES (repodata/, signed);
+#   at the top what a user puts on their machine: sheetsize.sources,
+#   sheetsize-archive-keyring.gpg (binary, as apt's Signed-By wants),
+#   sheetsize.repo and the same keys armored, sheetsize-archive-keyring.asc.
+# The keys are SHEETSIZE_SIGNING_KEY's and SHEETSIZE_NEXT_KEYS' (fingerprints
+# in the same GnuPG home), so that a key ships before it signs. Everything
+# but the signatures is a function of the inputs: the Release is dated
+# EPOCH, the release date, and has no Valid-Until, which would call for
+# signing again on a schedule; apt refuses a Release dated in the future,
+# so this refuses to run before EPOCH (SOURCE_DATE_EPOCH where it is set,
+# as for the packages). DOC holds the copyright and changelog.gz that the
+# keyring package carries. With --held-by HELD, a file that lists what
+# holds the release back, and that list not empty, it removes REPO instead.
+# Usage: SHEETSIZE_SIGNING_KEY=KEY [SHEETSIZE_NEXT_KEYS='FPR...'] make-repository.sh [--held-by HELD] REPO VERSION EPOCH URL MAINTAINER DOC FILE...
+set -eu
+me=make-repository.sh
+die() { echo "$me: $*" >&2; exit 1; }
+held=
+if [ "${1-}" = --held-by ]; then
+  held=$(cat "$2")
+  shift 2
+fi
+[ $# -ge 7 ] || die "usage: make-repository.sh [--held-by HELD] REPO VERSION EPOCH URL MAINTAINER DOC FILE..."
+repo=$1 version=$2 epoch=${SOURCE_DATE_EPOCH:-$3} url=${4%/} maintainer=$5 doc=$6
+shift 6
+case $repo in /*) ;; *) repo=$PWD/$repo ;; esac
+if [ -n "$held" ]; then
+  rm -rf "$repo"
+  echo "$me: not a release, and no repository: these differ from HEAD: $held" >&2
+  exit 0
+fi
+key=${SHEETSIZE_SIGNING_KEY-}
+[ -n "$key" ] || die "SHEETSIZE_SIGNING_KEY is not set: an unsigned release has no repository"
+for tool in apt-ftparchive:apt-utils createrepo_c:createrepo-c gpg:gpg dpkg-deb:dpkg xz:xz-utils; do
+  command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing: install the Debian package ${tool#*:}"
+done
+day=$(date -u -d "@$epoch" +%Y-%m-%d)
+[ "$epoch" -le "$(date +%s)" ] ||
+  die "the release date $day lies in the future, and apt refuses a Release dated after its clock: make the repository on or after $day"
+sh "$(dirname "$0")/signing-key.sh" "$key" "$epoch"
+# shellcheck disable=SC2086 # a list of fingerprints
+gpg --batch --list-keys "$key" ${SHEETSIZE_NEXT_KEYS-} >/dev/null 2>&1 ||
+  die "no public key for one of $key ${SHEETSIZE_NEXT_KEYS-} in ${GNUPGHOME:-~/.gnupg}"
+
+new=$repo.new
+rm -rf "$new"
+mkdir -p "$new/deb/pool/main" "$new/rpm"
+trap 'rm -rf "$new"' EXIT
+# shellcheck disable=SC2086 # a list of fingerprints
+gpg --batch --export-options export-minimal --export "$key" ${SHEETSIZE_NEXT_KEYS-} >"$new/sheetsize-archive-keyring.gpg"
+# shellcheck disable=SC2086 # a list of fingerprints
+gpg --batch --armor --export-options export-minimal --export "$key" ${SHEETSIZE_NEXT_KEYS-} >"$new/sheetsize-archive-keyring.asc"
+[ -s "$new/sheetsize-archive-keyring.gpg" ] || die "gpg exports no key for $key"
+
+# The keyring package, all of it stamped with the release date.
+pkg=$new/keyring
+docs=$pkg/usr/share/doc/sheetsize-archive-keyring
+mkdir -p "$pkg/DEBIAN" "$pkg/usr/share/keyrings" "$docs"
+cp "$new/sheetsize-archive-keyring.gpg" "$pkg/usr/share/keyrings/"
+cp "$doc/copyright" "$doc/changelog.gz" "$docs/"
+cat >"$pkg/DEBIAN/control" <<EOF
+Package: sheetsize-archive-keyring
+Version: $version
+Architecture: all
+Multi-Arch: foreign
+Maintainer: $maintainer
+Installed-Size: $(du -sk --apparent-size "$pkg/usr" | cut -f1)
+Section: misc
+Priority: optional
+Description: OpenPGP keys of the sheetsize package repository
+ The keys that sign the sheetsize apt repository, at the path that its
+ sources file names, so that an extended or a new key reaches apt with
+ the next upgrade.
+EOF
+(cd "$pkg" && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
+chmod -R u=rwX,go=rX "$pkg"
+find "$pkg" -exec touch -h -d "@$epoch" {} +
+SOURCE_DATE_EPOCH=$epoch dpkg-deb --root-owner-group -Zxz -b "$pkg" \
+  "$new/deb/pool/main/sheetsize-archive-keyring_${version}_all.deb" >/dev/null
+rm -rf "$pkg"
+
+architectures=
+for f; do
+  case $f in
+    *.deb)
+      cp "$f" "$new/deb/pool/main/"
+      architectures="$architectures $(dpkg-deb -f "$f" Architecture)"
+      ;;
+    *.rpm)
+      cp "$f" "$new/rpm/"
+      # dnf's metadata records each file's mtime: the package's build time.
+      touch -d "@$(rpm -qp --qf '%{BUILDTIME}' "$f" 2>/dev/null)" "$new/rpm/${f##*/}"
+      ;;
+  esac
+done
+architectures=$(echo "$architectures" | tr ' ' '\n' | LC_ALL=C sort -u | xargs)
+
+sign() { # FILE: its detached and armored signature FILE.asc, or OUT with --clearsign
+  gpg --batch --yes --digest-algo SHA512 --local-user "$key" "$@" ||
+    die "gpg cannot sign with $key (is its passphrase cached in gpg-agent?)"
+}
+# apt: one suite, each architecture's Packages listing the keyring too;
+# SHA256 alone, and each index also under by-hash, so that a client never
+# meets an index that a half-done upload has replaced.
+cd "$new/deb"
+dist=dists/stable
+for arch in $architectures; do
+  dir=$dist/main/binary-$arch
+  mkdir -p "$dir/by-hash/SHA256"
+  apt-ftparchive -o APT::FTPArchive::AlwaysStat=true packages --arch "$arch" pool/main >"$dir/Packages" 2>"$new/log" ||
+    die "apt-ftparchive packages: $(cat "$new/log")"
+  gzip -9n -k "$dir/Packages"
+  xz -T1 -k "$dir/Packages"
+  for f in "$dir"/Packages*; do
+    cp "$f" "$dir/by-hash/SHA256/$(sha256sum "$f" | cut -d' ' -f1)"
+  done
+done
+apt-ftparchive -o APT::FTPArchive::MD5=false -o APT::FTPArchive::SHA1=false -o APT::FTPArchive::SHA512=false \
+  -o APT::FTPArchive::Release::Origin=sheetsize -o APT::FTPArchive::Release::Label=sheetsize \
+  -o APT::FTPArchive::Release::Suite=stable -o APT::FTPArchive::Release::Codename=stable \
+  -o APT::FTPArchive::Release::Date="$(LC_ALL=C date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S UTC')" \
+  -o APT::FTPArchive::Release::Architectures="$architectures" -o APT::FTPArchive::Release::Components=main \
+  -o APT::FTPArchive::Release::Acquire-By-Hash=yes \
+  -o APT::FTPArchive::Release::Description="sheetsize $version" \
+  release "$dist" >"$new/Release" 2>"$new/log" || die "apt-ftparchive release: $(cat "$new/log")"
+mv "$new/Release" "$dist/Release"
+sign --clearsign --output "$dist/InRelease" "$dist/Release"
+sign --armor --detach-sign --output "$dist/Release.gpg" "$dist/Release"
+
+# dnf: gzip, which yum on RHEL 7 reads too, and no sqlite, whose files differ
+# from run to run; stamped with the release date.
+cd "$new/rpm"
+createrepo_c --quiet --workers 1 --no-database --general-compress-type gz --checksum sha256 \
+  --revision "$epoch" --set-timestamp-to-revision . >"$new/log" 2>&1 || die "createrepo_c: $(cat "$new/log")"
+sign --armor --detach-sign --output repodata/repomd.xml.asc repodata/repomd.xml
+
+cd "$new"
+rm -f log
+cat >sheetsize.sources <<EOF
+Types: deb
+URIs: $url/deb
+Suites: stable
+Components: main
+Signed-By: /usr/share/keyrings/sheetsize-archive-keyring.gpg
+EOF
+cat >sheetsize.repo <<EOF
+[sheetsize]
+name=sheetsize
+baseurl=$url/rpm
+enabled=1
+gpgcheck=1
+repo_gpgcheck=1
+gpgkey=$url/sheetsize-archive-keyring.asc
+EOF
+cd /
+rm -rf "$repo"
+mv "$new" "$repo"
+trap - EXIT
