@@ -24,7 +24,9 @@ set(SHEETSIZE_SIGNING_KEY "" CACHE STRING
   "Key id or fingerprint in the caller's GnuPG home that signs the release's .rpm packages, checksums and repositories (empty: unsigned)")
 set(SHEETSIZE_NEXT_KEYS "" CACHE STRING
   "Fingerprints, separated by blanks, of further public keys in that GnuPG home, shipped to the repositories' users before they sign")
-set(SHEETSIZE_REPOSITORY_URL "https://sheetsize.example.org" CACHE STRING
+# README.md shows the placeholder, which its checks replace.
+set(repository_placeholder https://sheetsize.example.org)
+set(SHEETSIZE_REPOSITORY_URL ${repository_placeholder} CACHE STRING
   "Base URL at which the release's repository folder is published")
 
 set(out ${PROJECT_BINARY_DIR})
@@ -280,7 +282,8 @@ set(all_facts
   "signing_key=${SHEETSIZE_SIGNING_KEY}" "prefix=${package_name}" "tarball=${tarball}" "record=${record}"
   "checksums=${sheetsize_checksums_name}" "signature=${sheetsize_signature_name}"
   "public_key=${sheetsize_public_key_name}" "files=${files}" "repository=${repository}"
-  "repository_url=${SHEETSIZE_REPOSITORY_URL}" "next_keys=${SHEETSIZE_NEXT_KEYS}" "keyring_doc=${keyring_doc}" "man_page=${builds}/${first}/sheetsize.1"
+  "repository_url=${SHEETSIZE_REPOSITORY_URL}" "repository_placeholder=${repository_placeholder}"
+  "next_keys=${SHEETSIZE_NEXT_KEYS}" "keyring_doc=${keyring_doc}" "man_page=${builds}/${first}/sheetsize.1"
   "license=${tree}/LICENSE" "changelog=${tree}/packaging/changelog" ${facts})
 set(text "# The release's facts, written by configuring (packaging/release.cmake); sourced by its checks.\n")
 foreach(fact IN LISTS all_facts)

@@ -7,8 +7,9 @@
 # that the package workflow leaves; is_checkout, whether a folder is the top
 # of a git checkout; load_facts and fact, the release's facts that
 # configuring wrote; oldest_runner, which runs a binary against the oldest
-# C library; at_most, which compares versions; and gnupg_home and new_key,
-# for checks that sign with throwaway keys.
+# C library; at_most, which compares versions; gnupg_home and new_key, for
+# checks that sign with throwaway keys; make_repository, the release's
+# repository step; repack_deb; and readme_lines, README's commands.
 set -eEuo pipefail
 # The suite's shared helper (tests/check.sh), or beside this file where a
 # Debian root has the two copied into one folder.
@@ -78,4 +79,40 @@ new_key() { # UID TYPE [EXPIRY]
   gpg --batch --passphrase '' --quick-gen-key "$1" "$2" sign "${3-3y}" 2>"$work/keygen.log" ||
     die "gpg cannot make a key: $(cat "$work/keygen.log")"
   gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }'
+}
+# REPO, made by the release's own steps from FILES: finish-release.sh signs
+# copies of them with KEY in the scratch, and make-repository.sh makes the
+# repository of VERSION for URL, with NEXT, fingerprints, shipped too.
+make_repository() { # REPO VERSION URL KEY NEXT FILE...
+  local repo=$1 version=$2 url=$3 key=$4 next=$5 copies f names=()
+  shift 5
+  copies=$(mktemp -d "$work/signed.XXXXXX")
+  for f; do
+    cp "$f" "$copies/"
+    names+=("${f##*/}")
+  done
+  SHEETSIZE_SIGNING_KEY=$key sh "$source_dir/packaging/finish-release.sh" "$copies" "$release_epoch" \
+    SUMS SUMS.asc KEY.asc "${names[@]}" 2>"$work/sign.log" || die "finish-release.sh failed: $(cat "$work/sign.log")"
+  (cd "$copies" && SHEETSIZE_SIGNING_KEY=$key SHEETSIZE_NEXT_KEYS=$next \
+    sh "$source_dir/packaging/make-repository.sh" "$repo" "$version" "$release_epoch" "$url" "$maintainer" \
+    "$keyring_doc" "${names[@]}") 2>"$work/repository.log" || die "make-repository.sh failed: $(cat "$work/repository.log")"
+  rm -rf "$copies"
+}
+# DEB again as VERSION, in DIR: an earlier version for an upgrade to start from.
+repack_deb() { # DEB VERSION DIR
+  local unpacked=$work/repack
+  rm -rf "$unpacked"
+  dpkg-deb -R "$1" "$unpacked"
+  sed -i "s/^Version: .*/Version: $2/" "$unpacked/DEBIAN/control"
+  dpkg-deb --root-owner-group -b "$unpacked" "$3/$(dpkg-deb -f "$1" Package)_$2_$(dpkg-deb -f "$1" Architecture).deb" >/dev/null
+  rm -rf "$unpacked"
+}
+# The commands of the README block that follows the comment naming SCRIPT,
+# with URL for the placeholder, which they must name.
+readme_lines() { # SCRIPT URL
+  local lines
+  lines=$(awk -v s="<!-- tests/package/$1 " 'index($0, s) == 1 { f = 1; next } f && /^```sh$/ { b = 1; next }
+    b && /^```$/ { exit } b' "$tree/README.md")
+  has "$repository_placeholder" "$lines" || die "README.md has no lines for $1 that name $repository_placeholder"
+  printf '%s\n' "${lines//"$repository_placeholder"/$2}"
 }
