@@ -8,6 +8,15 @@
 # prints what the page shows, the LOCPATH one included, which only a system
 # whose locale archive holds the locale can prove; `man sheetsize` finds the
 # page; and `apt purge` leaves none of the package's files behind.
+# Then, in the same root, the release's apt repository, made by its own
+# steps with throwaway keys A and B (tests/package/common.sh): README.md's
+# lines, with the repository's URL put in, refuse a repository whose
+# InRelease or whose Packages was tampered with, and install nothing; from
+# one signed by A alone, they install sheetsize and its keyring 0.9.8 (the
+# release's package repacked); `apt-get update && apt-get upgrade` takes
+# 0.9.9, signed by A, whose keyring ships B too, and then this release,
+# signed by B alone, with no other step and no warning, and its own
+# /usr/bin/sheetsize.
 # Usage: install.sh FACTS RELEASE
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -45,6 +54,44 @@ if [ "${1-}" = --inside ]; then
     [ ! -e "$f" ] || die "apt purge left $f"
   done <"$work/files"
   echo "purged: none of its files are left"
+
+  apt-get install -y -qq --no-install-recommends curl >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; die "apt install curl failed"; }
+  # README's apt install asks before it installs.
+  echo 'APT::Get::Assume-Yes "true";' >/etc/apt/apt.conf.d/90assume-yes
+  readme() { # REPOSITORY LOG: README's lines, with the URL at REPOSITORY
+    ln -sfn "/files/repositories/$1" /repository
+    sh /files/readme-apt.sh >"$work/$2" 2>&1
+  }
+  while read -r name reason; do
+    ! readme "$name" "$name.log" || die "README's lines installed from the repository with a $name: $(cat "$work/$name.log")"
+    grep -Eq "$reason" "$work/$name.log" || die "the repository with a $name was refused for another reason: $(cat "$work/$name.log")"
+    ! dpkg -s sheetsize sheetsize-archive-keyring >/dev/null 2>&1 || die "the repository with a $name installed a package"
+    echo "refused, with nothing installed: the repository with a $name: $(grep -E "$reason" "$work/$name.log" | sed -n 1p)"
+    rm -f /etc/apt/sources.list.d/sheetsize.sources /usr/share/keyrings/sheetsize-archive-keyring.gpg /var/lib/apt/lists/*repository*
+  done <<EOF
+tampered-inrelease BADSIG|signatures were invalid|not signed
+tampered-packages Hash Sum mismatch|unexpected size
+EOF
+  # Each stage: the versions installed, the keys apt trusts, no warning.
+  installed() { # REPOSITORY LOG VERSION
+    [ "$(dpkg-query -W -f '${Version} ${Version}' sheetsize sheetsize-archive-keyring 2>/dev/null)" = "$3 $3" ] ||
+      die "$1: sheetsize and its keyring are $(dpkg-query -W sheetsize sheetsize-archive-keyring 2>&1), not $3: $(cat "$work/$2")"
+    cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg "/files/repositories/$1/sheetsize-archive-keyring.gpg" ||
+      die "$1: the keyring installed is not the repository's"
+    ! grep -E '^(W|E):' "$work/$2" || die "$1: apt warned: $(cat "$work/$2")"
+    echo "$1: sheetsize and sheetsize-archive-keyring $3"
+  }
+  readme signed-by-a install.log || die "README's lines failed: $(cat "$work/install.log")"
+  installed signed-by-a install.log 0.9.8
+  for stage in "signed-by-a-next-b 0.9.9" "release-signed-by-b $(cat /files/version)"; do
+    ln -sfn "/files/repositories/${stage% *}" /repository
+    { apt-get update && apt-get upgrade; } >"$work/upgrade.log" 2>&1 ||
+      die "${stage% *}: apt-get update && apt-get upgrade failed: $(cat "$work/upgrade.log")"
+    installed "${stage% *}" upgrade.log "${stage#* }"
+  done
+  cmp /usr/bin/sheetsize /files/sheetsize || die "the upgrade installed another /usr/bin/sheetsize than the release's"
+  echo "upgraded to the release's own /usr/bin/sheetsize, signed by B alone"
   exit 0
 fi
 
@@ -52,5 +99,34 @@ load_facts "$1"
 release=$2 src=$source_dir deb=$out/$(fact amd64 deb)
 need "$deb"
 [ "$(id -u)" = 0 ] || die "needs root, to make a Debian root with mmdebstrap"
-"$src/.ci/debian-root" --copy "$0" --copy "$(dirname "$0")/common.sh" --copy "$(dirname "$0")/../check.sh" --copy "$deb" "$release" \
+
+# The repositories, each made by the release's own steps, for one URL.
+gnupg_home
+a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
+b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
+repositories=$work/repositories url=file:///repository
+mkdir -p "$repositories" "$work/earlier"
+for v in 0.9.8 0.9.9; do repack_deb "$deb" "$v" "$work/earlier"; done
+make_repository "$repositories/signed-by-a" 0.9.8 "$url" "$a" '' "$work/earlier/sheetsize_0.9.8_amd64.deb"
+make_repository "$repositories/signed-by-a-next-b" 0.9.9 "$url" "$a" "$b" "$work/earlier/sheetsize_0.9.9_amd64.deb"
+make_repository "$repositories/release-signed-by-b" "$version" "$url" "$b" '' "$deb"
+# What a tamperer who rewrote the files on the host can change: a byte of
+# the signed text, or every Packages file of amd64, by-hash too.
+cp -a "$repositories/signed-by-a" "$repositories/tampered-inrelease"
+sed -i 's/^Label: sheetsize$/Label: sheetsizf/' "$repositories/tampered-inrelease/deb/dists/stable/InRelease"
+cp -a "$repositories/signed-by-a" "$repositories/tampered-packages"
+index=$repositories/tampered-packages/deb/dists/stable/main/binary-amd64
+declare -A by_hash
+for f in "$index"/Packages*; do by_hash[$f]=$(sha256sum <"$f" | cut -d ' ' -f 1); done
+sed -i 's/^Version: 0\.9\.8$/Version: 9.9.8/' "$index/Packages"
+gzip -9n -c "$index/Packages" >"$index/Packages.gz"
+xz -T1 -c "$index/Packages" >"$index/Packages.xz"
+for f in "${!by_hash[@]}"; do cp "$f" "$index/by-hash/SHA256/${by_hash[$f]}"; done
+readme_lines install.sh "$url" >"$work/readme-apt.sh"
+echo "$version" >"$work/version"
+dpkg-deb --fsys-tarfile "$deb" >"$work/fsys.tar"
+tar -xOf "$work/fsys.tar" ./usr/bin/sheetsize >"$work/sheetsize"
+
+"$src/.ci/debian-root" --copy "$0" --copy "$(dirname "$0")/common.sh" --copy "$(dirname "$0")/../check.sh" --copy "$deb" \
+  --copy "$repositories" --copy "$work/readme-apt.sh" --copy "$work/version" --copy "$work/sheetsize" "$release" \
   bash /files/install.sh --inside "$(basename "$deb")"
