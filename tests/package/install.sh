@@ -75,7 +75,7 @@ tampered-packages Hash Sum mismatch|unexpected size
 EOF
   # Each stage: the versions installed, the keys apt trusts, no warning.
   installed() { # REPOSITORY LOG VERSION
-    [ "$(dpkg-query -W -f '${Version} ${Version}' sheetsize sheetsize-archive-keyring 2>/dev/null)" = "$3 $3" ] ||
+    [ "$(dpkg-query -W -f '${Version} ' sheetsize sheetsize-archive-keyring 2>/dev/null)" = "$3 $3 " ] ||
       die "$1: sheetsize and its keyring are $(dpkg-query -W sheetsize sheetsize-archive-keyring 2>&1), not $3: $(cat "$work/$2")"
     cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg "/files/repositories/$1/sheetsize-archive-keyring.gpg" ||
       die "$1: the keyring installed is not the repository's"
