@@ -62,7 +62,10 @@ gpg --batch --armor --export-options export-minimal --export "$key" ${SHEETSIZE_
 pkg=$new/keyring
 docs=$pkg/usr/share/doc/sheetsize-archive-keyring
 mkdir -p "$pkg/DEBIAN" "$pkg/usr/share/keyrings" "$docs"
-cp "$new/sheetsize-archive-keyring.gpg" "$pkg/usr/share/keyrings/"
+# The keys under the extension that OpenPGP itself gives binary files, and
+# the name that the .sources file and users' first install know.
+cp "$new/sheetsize-archive-keyring.gpg" "$pkg/usr/share/keyrings/sheetsize-archive-keyring.pgp"
+ln -s sheetsize-archive-keyring.pgp "$pkg/usr/share/keyrings/sheetsize-archive-keyring.gpg"
 cp "$doc/copyright" "$doc/changelog.gz" "$docs/"
 cat >"$pkg/DEBIAN/control" <<EOF
 Package: sheetsize-archive-keyring

@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # Sourced by the release checks, which run under bash: the scratch folder,
 # at_exit, fail and die of tests/check.sh; any command that fails unguarded
 # names itself before the check ends; in_root, for a check's part that runs in
@@ -9,7 +10,8 @@
 # configuring wrote; oldest_runner, which runs a binary against the oldest
 # C library; at_most, which compares versions; gnupg_home and new_key, for
 # checks that sign with throwaway keys; make_repository, the release's
-# repository step; repack_deb; and readme_lines, README's commands.
+# repository step; repack_deb; readme_lines, README's commands; and
+# lintian_report.
 set -eEuo pipefail
 # The suite's shared helper (tests/check.sh), or beside this file where a
 # Debian root has the two copied into one folder.
@@ -115,4 +117,22 @@ readme_lines() { # SCRIPT URL
     b && /^```$/ { exit } b' "$tree/README.md")
   has "$repository_placeholder" "$lines" || die "README.md has no lines for $1 that name $repository_placeholder"
   printf '%s\n' "${lines//"$repository_placeholder"/$2}"
+}
+# What lintian reports on DEB, with every tag shown: nothing when it is
+# clean. lintian refuses to run as root, so it runs as nobody then.
+lintian_report() { # DEB
+  local dir
+  dir=$(mktemp -d "$work/lintian.XXXXXX")
+  cp "$1" "$dir/"
+  mkdir "$dir/home" "$dir/tmp"
+  as_user=
+  if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$work" "$dir"
+    chown nobody "$dir/home" "$dir/tmp"
+    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  fi
+  # shellcheck disable=SC2086 # as_user is a command of its own words
+  (cd "$dir" && HOME=$dir/home TMPDIR=$dir/tmp $as_user lintian --pedantic --display-info \
+    --display-experimental --show-overrides --tag-display-limit 0 "${1##*/}" 2>&1) || true
+  rm -rf "$dir"
 }

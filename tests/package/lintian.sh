@@ -11,17 +11,7 @@ load_facts "$1"
 deb=$out/$(fact "$2" deb)
 need "$deb"
 
-cp "$deb" "$work/"
-mkdir "$work/home" "$work/tmp"
-as_user=
-if [ "$(id -u)" = 0 ]; then
-  chmod 755 "$work"
-  chown nobody "$work/home" "$work/tmp"
-  as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
-fi
-# shellcheck disable=SC2086 # as_user is a command of its own words
-report=$(cd "$work" && HOME=$work/home TMPDIR=$work/tmp $as_user lintian --pedantic --display-info \
-  --display-experimental --show-overrides --tag-display-limit 0 "$(basename "$deb")" 2>&1) || true
+report=$(lintian_report "$deb")
 if [ -n "$report" ]; then
   printf 'lintian reports:\n%s\n' "$report" >&2
   exit 1

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
+# The release's repository step (packaging/make-repository.sh), run on
+# copies of the release signed with a throwaway key A that names a key B
+# as next (tests/package/common.sh), and on the release's own repository
+# where the release is signed:
+# - apt: a Release dated the release date, with no Valid-Until, SHA256
+#   sums alone, Acquire-By-Hash and the table's architectures; each index
+#   that it lists has that sum and size, and stands under by-hash too; each
+#   architecture's Packages (the same in .gz and .xz) lists that
+#   architecture's sheetsize and the keyring package as the pool holds
+#   them; InRelease's signed text is Release, and it and Release.gpg
+#   verify, over SHA-512, against the keyring alone;
+# - dnf: repomd.xml.asc verifies, and the metadata lists every signed .rpm
+#   with its checksum, dated the release date;
+# - what users install by hand: the .sources and the .repo name the URL,
+#   the keyring's path and both gpg checks; the keyring is binary OpenPGP,
+#   not a keybox, which Debian 13's apt rejects, and holds the keys, as the
+#   armored key file does;
+# - sheetsize-archive-keyring: architecture all, owning that keyring (a
+#   link to the same keys as .pgp, the name that lintian asks for),
+#   lintian-clean.
+# The step refuses to date a Release in the future; an unsigned release has
+# no repository. A build of fewer architectures is no release, and has no
+# repository: the check is then skipped (status 77).
+# Usage: repository.sh FACTS
+set -eEuo pipefail
+. "$(dirname "$0")/common.sh"
+load_facts "$1"
+if [ "$whole_release" != yes ]; then
+  echo "not a release of the whole table: it is not signed, and has no repository"
+  exit 77
+fi
+[ -n "$signing_key" ] || [ ! -e "$repository" ] || die "the release is unsigned, and yet it has $repository"
+
+# Each field NAME of a control stanza on standard input.
+field() { sed -n "s/^$1: //p"; } # NAME
+sha256() { sha256sum <"$1" | cut -d ' ' -f 1; }
+# For each stanza on standard input, a line of its fields NAMES, in that order.
+stanzas() { # NAME...
+  awk -v names="$*" -v RS= -F '\n' 'BEGIN { n = split(names, name, " ") }
+    { delete v; for (i = 1; i <= NF; i++) { k = $i; sub(/: .*/, "", k); x = $i; sub(/^[^:]*: /, "", x); v[k] = x }
+      line = v[name[1]]; for (j = 2; j <= n; j++) line = line " " v[name[j]]; print line }'
+}
+
+# Checks REPO as made for URL on EPOCH, signed with the first of KEYS.
+check_repository() { # REPO URL EPOCH KEYS...
+  local repo=$1 url=$2 epoch=$3 dist dir arch f sum size path want got
+  shift 3
+  keyring=$repo/sheetsize-archive-keyring.gpg
+  need "$keyring" "$repo/sheetsize-archive-keyring.asc" "$repo/sheetsize.sources" "$repo/sheetsize.repo"
+
+  # The keys, binary, as the same keys armored.
+  case $(od -An -tx1 -N1 "$keyring" | tr -d ' ') in
+    98 | 99 | c6) ;;
+    *) die "$keyring: not binary OpenPGP (its first byte is $(od -An -tx1 -N1 "$keyring"))" ;;
+  esac
+  [ "$(od -An -tx1 -j8 -N4 "$keyring" | tr -d ' ')" != 4b425866 ] || die "$keyring is a keybox"
+  got=$(gpg --batch --with-colons --show-keys "$keyring" 2>/dev/null | awk -F: '$1 == "pub" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }')
+  [ "$got" = "$(printf '%s\n' "$@")" ] || die "$keyring holds the keys $got, not $*"
+  gpg --batch --dearmor <"$repo/sheetsize-archive-keyring.asc" >"$work/dearmored"
+  cmp -s "$work/dearmored" "$keyring" || die "sheetsize-archive-keyring.asc holds other keys than $keyring"
+
+  [ "$(cat "$repo/sheetsize.sources")" = "Types: deb
+URIs: $url/deb
+Suites: stable
+Components: main
+Signed-By: /usr/share/keyrings/sheetsize-archive-keyring.gpg" ] || die "sheetsize.sources: $(cat "$repo/sheetsize.sources")"
+  [ "$(cat "$repo/sheetsize.repo")" = "[sheetsize]
+name=sheetsize
+baseurl=$url/rpm
+enabled=1
+gpgcheck=1
+repo_gpgcheck=1
+gpgkey=$url/sheetsize-archive-keyring.asc" ] || die "sheetsize.repo: $(cat "$repo/sheetsize.repo")"
+
+  # apt: the Release, and each index that it lists.
+  dist=$repo/deb/dists/stable
+  need "$dist/Release" "$dist/InRelease" "$dist/Release.gpg"
+  want="$(LC_ALL=C date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S UTC')"
+  [ "$(field Date <"$dist/Release")" = "$want" ] || die "Release: Date: $(field Date <"$dist/Release"), not $want"
+  [ "$(field Acquire-By-Hash <"$dist/Release")" = yes ] || die "Release: no Acquire-By-Hash: yes"
+  [ "$(field Architectures <"$dist/Release")" = "$(tr ' ' '\n' <<<"$architectures" | LC_ALL=C sort | xargs)" ] ||
+    die "Release: Architectures: $(field Architectures <"$dist/Release"), not the table's $architectures"
+  ! grep -Eq '^(Valid-Until|MD5Sum|SHA1|SHA512):' "$dist/Release" ||
+    die "Release has $(grep -Eo '^(Valid-Until|MD5Sum|SHA1|SHA512):' "$dist/Release" | xargs)"
+  sed -n '/^SHA256:$/,/^[^ ]/s/^ //p' "$dist/Release" >"$work/sums"
+  [ "$(wc -l <"$work/sums")" = $((3 * $(wc -w <<<"$architectures"))) ] ||
+    die "Release lists $(wc -l <"$work/sums") indexes, not Packages, .gz and .xz for each architecture"
+  while read -r sum size path; do
+    f=$dist/$path
+    [ "$(sha256 "$f") $(wc -c <"$f")" = "$sum $size" ] || die "$path differs from the Release's sum or size"
+    cmp -s "$f" "$(dirname "$f")/by-hash/SHA256/$sum" || die "$path is not under by-hash/SHA256/$sum"
+  done <"$work/sums"
+  for arch in $architectures; do
+    dir=$dist/main/binary-$arch
+    gzip -dc "$dir/Packages.gz" | cmp -s - "$dir/Packages" || die "$arch: Packages.gz is not Packages"
+    xz -dc "$dir/Packages.xz" | cmp -s - "$dir/Packages" || die "$arch: Packages.xz is not Packages"
+    got=$(stanzas Package Version Architecture <"$dir/Packages" | LC_ALL=C sort)
+    [ "$got" = "sheetsize $version $arch
+sheetsize-archive-keyring $version all" ] || die "$arch: Packages lists: $got"
+    stanzas Filename SHA256 <"$dir/Packages" >"$work/pool"
+    while read -r path sum; do
+      [ "$(sha256 "$repo/deb/$path")" = "$sum" ] || die "$arch: $path is not what Packages says"
+    done <"$work/pool"
+    cmp -s "$repo/deb/pool/main/$(fact "$arch" deb)" "$out/$(fact "$arch" deb)" ||
+      die "the pool's $(fact "$arch" deb) is not the release's"
+  done
+
+  # Every signature verifies against the keyring alone, over SHA-512.
+  gpgv --keyring "$keyring" --output "$work/signed-text" "$dist/InRelease" 2>"$work/gpgv.log" ||
+    die "InRelease does not verify against the keyring: $(cat "$work/gpgv.log")"
+  cmp -s "$work/signed-text" "$dist/Release" || die "InRelease's signed text is not Release"
+  for f in "$dist/InRelease" "$dist/Release.gpg:$dist/Release" "$repo/rpm/repodata/repomd.xml.asc:$repo/rpm/repodata/repomd.xml"; do
+    if [ "${f#*:}" != "$f" ]; then
+      gpgv --keyring "$keyring" "${f%%:*}" "${f#*:}" 2>"$work/gpgv.log" ||
+        die "${f%%:*##*/} does not verify against the keyring: $(cat "$work/gpgv.log")"
+    fi
+    # Of InRelease, its signature block alone, which gpg lists as packets.
+    sed -n '/^-----BEGIN PGP SIGNATURE-----$/,$p' "${f%%:*}" >"$work/signature.asc"
+    gpg --batch --list-packets "$work/signature.asc" >"$work/packets" 2>/dev/null || true
+    grep -q 'digest algo 10,' "$work/packets" || die "${f%%:*}: not signed over SHA-512: $(cat "$work/packets")"
+  done
+
+  # dnf: every .rpm, signed, with its checksum, and the release date.
+  grep -q "<revision>$epoch</revision>" "$repo/rpm/repodata/repomd.xml" || die "repomd.xml: no revision $epoch"
+  ! grep '<timestamp>' "$repo/rpm/repodata/repomd.xml" | grep -qv "<timestamp>$epoch</timestamp>" ||
+    die "repomd.xml: a timestamp other than $epoch"
+  gzip -dc "$repo"/rpm/repodata/*-primary.xml.gz >"$work/primary.xml"
+  for arch in $architectures; do
+    f=$(fact "$arch" rpm)
+    [ -n "$f" ] || continue
+    sum=$(sha256 "$repo/rpm/$f")
+    grep -q "pkgid=\"YES\">$sum</checksum>" "$work/primary.xml" || die "primary.xml has no $f with checksum $sum"
+    [ "$(rpm -qp --qf '%{RSAHEADER:pgpsig}' "$repo/rpm/$f" 2>/dev/null)" != "(none)" ] || die "the repository's $f is not signed"
+  done
+  [ "$(grep -c '<package type="rpm">' "$work/primary.xml")" = "$(for a in $architectures; do fact "$a" rpm; done | grep -c .)" ] ||
+    die "primary.xml lists other packages than the release's .rpm: $(grep '<location' "$work/primary.xml")"
+
+  # The keyring package.
+  f=$repo/deb/pool/main/sheetsize-archive-keyring_${version}_all.deb
+  need "$f"
+  [ "$(dpkg-deb -f "$f" Package Version Architecture)" = "Package: sheetsize-archive-keyring
+Version: $version
+Architecture: all" ] || die "${f##*/}: $(dpkg-deb -f "$f" Package Version Architecture)"
+  dpkg-deb --fsys-tarfile "$f" >"$work/keyring.tar"
+  # The .sources file's path, a link to the keys under OpenPGP's own extension.
+  has '^l[^ ]* root/root .* \./usr/share/keyrings/sheetsize-archive-keyring\.gpg -> sheetsize-archive-keyring\.pgp$' \
+    "$(tar -tvf "$work/keyring.tar")" || die "${f##*/} has no /usr/share/keyrings/sheetsize-archive-keyring.gpg that links to its .pgp"
+  tar -xOf "$work/keyring.tar" ./usr/share/keyrings/sheetsize-archive-keyring.pgp >"$work/packaged" ||
+    die "${f##*/} has no /usr/share/keyrings/sheetsize-archive-keyring.pgp"
+  cmp -s "$work/packaged" "$keyring" || die "${f##*/} holds other keys than $keyring"
+}
+
+# The release's own keys, from the caller's GnuPG home.
+if [ -n "$signing_key" ]; then
+  # shellcheck disable=SC2086 # a list of fingerprints
+  keys=$(gpg --batch --with-colons --list-keys "$signing_key" $next_keys 2>/dev/null |
+    awk -F: '$1 == "pub" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }')
+  mapfile -t keys <<<"$keys"
+  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "${keys[@]}"
+  echo "the release's own repository, signed with $signing_key, is as it should be"
+fi
+
+gnupg_home
+a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
+b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
+url=https://repository.example.invalid/sheetsize
+packages=()
+for f in $files; do
+  case $f in *.deb | *.rpm) packages+=("$out/$f") ;; esac
+done
+(unset SOURCE_DATE_EPOCH && make_repository "$work/repository" "$version" "$url" "$a" "$b" "${packages[@]}")
+check_repository "$work/repository" "$url" "$release_epoch" "$a" "$b"
+echo "made by the release's steps with a throwaway key A, B next: $(find "$work/repository" -type f | wc -l) files, all as they should be"
+
+report=$(lintian_report "$work/repository/deb/pool/main/sheetsize-archive-keyring_${version}_all.deb")
+[ -z "$report" ] || die "lintian reports on sheetsize-archive-keyring: $report"
+echo "sheetsize-archive-keyring_${version}_all.deb is lintian-clean"
+
+# A release dated tomorrow, which apt would refuse, makes no repository.
+tomorrow=$(($(date +%s) + 86400))
+! SOURCE_DATE_EPOCH=$tomorrow SHEETSIZE_SIGNING_KEY=$a sh "$source_dir/packaging/make-repository.sh" "$work/tomorrow" \
+  "$version" "$release_epoch" "$url" "$maintainer" "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" \
+  2>"$work/tomorrow.log" || die "make-repository.sh made a repository dated tomorrow"
+grep -q 'lies in the future' "$work/tomorrow.log" || die "the repository dated tomorrow was refused for another reason: $(cat "$work/tomorrow.log")"
+[ ! -e "$work/tomorrow" ] || die "the repository dated tomorrow was left"
+echo "refused: a repository dated tomorrow: $(sed -n 1p "$work/tomorrow.log")"
