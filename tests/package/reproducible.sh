@@ -4,10 +4,19 @@
 # The release is its commit: a clean clone of that commit, at another path
 # and built at another time with the release's own settings (architectures,
 # maintainer, mirrors, and SOURCE_DATE_EPOCH only where the release had one),
-# gives every release file again, byte for byte. Where the release is
-# signed, each .rpm is compared without its signature header
-# (packaging/rpm-unsigned-part.sh), the checksums without their .rpm lines,
-# and the signature and key are left aside. In that clone, a second build
+# gives every release file again, byte for byte. The clone's build is
+# signed, with the release's key or else a throwaway one that names a
+# second as next, and so makes the repository too: each .rpm is compared
+# without its signature header (packaging/rpm-unsigned-part.sh), the
+# checksums without their .rpm lines, and the signature and key are left
+# aside. Its repository is compared with the one that the same key makes
+# of the release here, through the release's last steps (signing copies,
+# make-repository.sh): every file the same but what the signing time
+# changes, the signatures (InRelease, whose signed text must be Release,
+# Release.gpg, repomd.xml.asc: each must verify with the keyring), the
+# signed .rpm and, in the dnf metadata, the fields that record the .rpm
+# files' checksums, sizes and header ranges, and the metadata files' own
+# sums and names. In that clone, a second build
 # with nothing changed rewrites no release file, nor does one with an
 # uncommitted change, which it names; each time stamp is the release date,
 # and a build with SOURCE_DATE_EPOCH set stamps that instead.
@@ -17,8 +26,9 @@
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
-compare_with=
+compare_with='' signed=''
 [ "${2-}" != --compare-with ] || compare_with=$3
+[ -z "$signing_key" ] || signed=yes
 if [ -z "$compare_with" ] && ! is_checkout "$source_dir"; then
   echo "$source_dir is no git checkout: nothing to clone"
   exit 77
@@ -38,12 +48,12 @@ same_as() { # DIR FILE...
   shift
   for f; do
     [ -f "$dir/$f" ] || die "$f: not made again from $commit"
-    if [ -n "$signing_key" ] && [ "$f" = "$checksums" ]; then
+    if [ -n "$signed" ] && [ "$f" = "$checksums" ]; then
       # Assigned first, so that a failing grep cannot pass as two empty lists.
       was=$(grep -v '\.rpm$' "$out/$f")
       now=$(grep -v '\.rpm$' "$dir/$f")
       [ "$was" = "$now" ] || die "$f differs from the rebuild's, .rpm lines left aside: $(diff <(echo "$was") <(echo "$now"))"
-    elif [ -n "$signing_key" ] && [ "${f%.rpm}" != "$f" ]; then
+    elif [ -n "$signed" ] && [ "${f%.rpm}" != "$f" ]; then
       was=$(unsigned_part "$out" "$f")
       now=$(unsigned_part "$dir" "$f")
       [ "$was" = "$now" ] || die "$f differs from the rebuild's in more than its signature"
@@ -59,6 +69,14 @@ if [ -n "$compare_with" ]; then
   exit 0
 fi
 
+# The key that signs both: the release's, or a throwaway one.
+key=$signing_key next=$next_keys
+if [ -z "$signed" ] && [ "$whole_release" = yes ]; then
+  gnupg_home
+  key=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
+  next=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
+  signed=yes
+fi
 clone=$work/elsewhere/sheetsize
 rebuilt=$clone/build/package
 git clone -q "$source_dir" "$clone"
@@ -67,12 +85,63 @@ epoch_env=(-u SOURCE_DATE_EPOCH)
 [ "$built_epoch" = "$release_epoch" ] || epoch_env=(SOURCE_DATE_EPOCH="$built_epoch")
 (cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
   -DSHEETSIZE_MAINTAINER="$maintainer" -DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" \
-  -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" && env "${epoch_env[@]}" cmake --build --preset package) \
+  -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" -DSHEETSIZE_SIGNING_KEY="$key" -DSHEETSIZE_NEXT_KEYS="$next" \
+  -DSHEETSIZE_REPOSITORY_URL="$repository_url" && env "${epoch_env[@]}" cmake --build --preset package) \
   >"$work/build.log" 2>&1 ||
   { tail -n 30 "$work/build.log" >&2; die "the package workflow failed in the clone: its log is $work/build.log"; }
 
 same_as "$rebuilt" "$@"
 echo "the release is its commit $commit:" "$@"
+
+# The dnf metadata of DIR/rpm, without what the .rpm files' signatures
+# change: each type's file, unpacked, without the packages' checksums,
+# sizes and header ranges; repomd.xml without its files' sums, sizes and
+# names, which hold a sum.
+dnf_metadata() { # DIR
+  local repomd=$1/rpm/repodata/repomd.xml type
+  sed -E 's|<(checksum\|open-checksum)( [^>]*)?>[0-9a-f]*</[a-z-]*>|<\1/>|; s|<(size\|open-size)>[0-9]*<|<\1><|;
+    s|(<location href="repodata/)[0-9a-f]*-|\1|' "$repomd"
+  sed -n 's/.*<data type="\([a-z_]*\)">.*/\1/p' "$repomd" | while read -r type; do
+    echo "== $type"
+    gzip -dc "$1/rpm/$(awk -v t="$type" '$0 ~ "<data type=\"" t "\">" { f = 1 } f && /<location/ { print; exit }' "$repomd" |
+      sed 's/.*href="\([^"]*\)".*/\1/')" |
+      sed -E 's|pkgid="[0-9a-f]*"|pkgid=""|; s|(<checksum type="sha256" pkgid="YES">)[0-9a-f]*<|\1<|;
+        s|<size package="[0-9]*"|<size package=""|; s|<rpm:header-range [^>]*>|<rpm:header-range/>|'
+  done
+}
+if [ "$whole_release" = yes ]; then
+  packages=()
+  for f in $files; do
+    case $f in *.deb | *.rpm) packages+=("$out/$f") ;; esac
+  done
+  (unset SOURCE_DATE_EPOCH && make_repository "$work/here" "$version" "$repository_url" "$key" "$next" "${packages[@]}")
+  there=$rebuilt/repository
+  (cd "$work/here" && find . -type f ! -path './rpm/repodata/*' | LC_ALL=C sort) >"$work/here.files"
+  (cd "$there" && find . -type f ! -path './rpm/repodata/*' | LC_ALL=C sort) >"$work/there.files"
+  diff "$work/here.files" "$work/there.files" >"$work/files.diff" || die "the two repositories hold other files: $(cat "$work/files.diff")"
+  while read -r f; do
+    case $f in
+      */InRelease | */Release.gpg) ;;
+      *.rpm) [ "$(unsigned_part "$work/here/rpm" "${f##*/}")" = "$(unsigned_part "$there/rpm" "${f##*/}")" ] ||
+        die "the repositories' $f differ in more than their signature" ;;
+      *) cmp -s "$work/here/$f" "$there/$f" || die "the repositories' $f differ: $(sha256sum "$work/here/$f" "$there/$f")" ;;
+    esac
+  done <"$work/here.files"
+  [ "$(dnf_metadata "$work/here")" = "$(dnf_metadata "$there")" ] ||
+    die "the dnf metadata differ in more than the .rpm files' sums: $(diff <(dnf_metadata "$work/here") <(dnf_metadata "$there"))"
+  # The signatures, which differ, verify, and sign what they should.
+  for dir in "$work/here" "$there"; do
+    dist=$dir/deb/dists/stable keyring=$dir/sheetsize-archive-keyring.gpg
+    gpgv --keyring "$keyring" --output "$work/signed-text" "$dist/InRelease" 2>"$work/gpgv.log" ||
+      die "$dist/InRelease does not verify: $(cat "$work/gpgv.log")"
+    cmp -s "$work/signed-text" "$dist/Release" || die "$dist/InRelease's signed text is not its Release"
+    for f in "$dist/Release.gpg" "$dir/rpm/repodata/repomd.xml.asc"; do
+      gpgv --keyring "$keyring" "$f" "${f%.*}" 2>"$work/gpgv.log" || die "$f does not verify: $(cat "$work/gpgv.log")"
+    done
+  done
+  echo "the clone's repository is the one that the release's steps make here of the release," \
+    "but for its signatures, which verify, and the signed .rpm: $(wc -l <"$work/here.files") files and the dnf metadata"
+fi
 
 # Builds the clone again, and fails where that rewrites a release file.
 release_files=("$@")
@@ -112,7 +181,7 @@ if [ "$whole_release" = yes ]; then
   git -C "$clone" checkout -q packaging/finish-release.sh
   cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the change was undone failed"; }
   for f in "$checksums" "$record"; do
-    cmp -s "$out/$f" "$rebuilt/$f" || [ -n "$signing_key" ] || die "$f, made again once the change was undone, differs"
+    cmp -s "$out/$f" "$rebuilt/$f" || [ -n "$signed" ] || die "$f, made again once the change was undone, differs"
   done
   echo "built with packaging/finish-release.sh changed: no $checksums or $record until it was undone"
 fi
