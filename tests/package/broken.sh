@@ -75,6 +75,13 @@ unarmored_signature() {
   sed -i 's/ --armor --detach-sign/ --detach-sign/' src/packaging/finish-release.sh
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
+# The repository step of a copy of the source, with no by-hash indexes.
+repository_without_by_hash() {
+  mkdir -p src
+  cp -r "$source_dir/packaging" src/
+  sed -i 's/ -o APT::FTPArchive::Release::Acquire-By-Hash=yes//' src/packaging/make-repository.sh
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
 tarball_without_license() {
   own "$tarball"
   gzip -dc "$tarball" >release.tar
@@ -103,6 +110,7 @@ hardening.sh|amd64|unmarked_binary|amd64 control-flow marking: main begins with
 checksums.sh||sums_without_record|$checksums does not list the release files
 record.sh||record_without_binutils|Toolchain-riscv64 has no line for binutils
 signing.sh||unarmored_signature|$signature: not ASCII-armored
+repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of
 install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing
