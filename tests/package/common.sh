@@ -10,8 +10,8 @@
 # configuring wrote; oldest_runner, which runs a binary against the oldest
 # C library; at_most, which compares versions; gnupg_home and new_key, for
 # checks that sign with throwaway keys; make_repository, the release's
-# repository step; repack_deb; readme_lines, README's commands; and
-# lintian_report.
+# repository step; as_made, a release file before signing; repack_deb;
+# readme_lines, README's commands; and lintian_report.
 set -eEuo pipefail
 # The suite's shared helper (tests/check.sh), or beside this file where a
 # Debian root has the two copied into one folder.
@@ -99,6 +99,22 @@ make_repository() { # REPO VERSION URL KEY NEXT FILE...
     sh "$source_dir/packaging/make-repository.sh" "$repo" "$version" "$release_epoch" "$url" "$maintainer" \
     "$keyring_doc" "${names[@]}") 2>"$work/repository.log" || die "make-repository.sh failed: $(cat "$work/repository.log")"
   rm -rf "$copies"
+}
+# Where the release file NAME lies as it was made: an .rpm in its
+# architecture's build, unsigned (rpm rewrites the lead of a package signed
+# again with another key, which signing once leaves alone), and any other
+# file in the release.
+as_made() { # NAME
+  local arch
+  case $1 in
+    *.rpm)
+      for arch in $architectures; do
+        [ "$(fact "$arch" rpm)" != "$1" ] || { echo "$(fact "$arch" build_dir)/packages/$1"; return 0; }
+      done
+      die "no architecture of the release makes $1"
+      ;;
+  esac
+  echo "$out/$1"
 }
 # DEB again as VERSION, in DIR: an earlier version for an upgrade to start from.
 repack_deb() { # DEB VERSION DIR

@@ -169,7 +169,7 @@ b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
 url=https://repository.example.invalid/sheetsize
 packages=()
 for f in $files; do
-  case $f in *.deb | *.rpm) packages+=("$out/$f") ;; esac
+  case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
 done
 (unset SOURCE_DATE_EPOCH && make_repository "$work/repository" "$version" "$url" "$a" "$b" "${packages[@]}")
 check_repository "$work/repository" "$url" "$release_epoch" "$a" "$b"

@@ -112,7 +112,7 @@ dnf_metadata() { # DIR
 if [ "$whole_release" = yes ]; then
   packages=()
   for f in $files; do
-    case $f in *.deb | *.rpm) packages+=("$out/$f") ;; esac
+    case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
   done
   (unset SOURCE_DATE_EPOCH && make_repository "$work/here" "$version" "$repository_url" "$key" "$next" "${packages[@]}")
   there=$rebuilt/repository

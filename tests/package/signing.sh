@@ -27,7 +27,7 @@ key=$(new_key 'sheetsize check <check@example.invalid>' rsa3072)
 
 signed=$work/signed
 mkdir "$signed"
-for f in $files; do cp "$out/$f" "$signed/"; done
+for f in $files; do cp "$(as_made "$f")" "$signed/"; done
 # shellcheck disable=SC2086 # a list of file names
 SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$signed" "$release_epoch" "$sums" "$signature" "$public_key" $files
 need "$signed/$sums" "$signed/$signature" "$signed/$public_key"
@@ -49,10 +49,10 @@ for f in $files; do
       enforcing "$signed/$f" >"$work/verify" 2>&1 || die "$f, signed, does not verify: $(cat "$work/verify")"
       grep -q 'Header V4 RSA/SHA512 Signature, key ID .*: OK' "$work/verify" ||
         die "$f: no V4 RSA/SHA512 signature that verifies: $(cat "$work/verify")"
-      ! enforcing "$out/$f" >"$work/verify" 2>&1 || die "$f, unsigned, verifies under the enforcing policy"
+      ! enforcing "$(as_made "$f")" >"$work/verify" 2>&1 || die "$f, unsigned, verifies under the enforcing policy"
       # Assigned first, so that a failure of the tool cannot pass as two empty lines.
       kept=$(cd "$signed" && sh "$src/packaging/rpm-unsigned-part.sh" "$f")
-      was=$(cd "$out" && sh "$src/packaging/rpm-unsigned-part.sh" "$f")
+      was=$(cd "$(dirname "$(as_made "$f")")" && sh "$src/packaging/rpm-unsigned-part.sh" "$f")
       [ "$kept" = "$was" ] || die "$f: signing changed more than its signature header"
       ;;
     *) cmp "$out/$f" "$signed/$f" || die "signing changed $f" ;;
