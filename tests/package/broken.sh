@@ -7,9 +7,9 @@
 # release too. Each row below names the check, its subject (@ is the row's
 # folder), what is spoiled and the message expected. A row's release is a
 # folder of links to the real files, copies of those it spoils, and facts
-# whose out is that folder. install.sh, run-on-oldest-libc.sh and
-# distribution.sh judge the packages only in a Debian root or a whole
-# build, too dear here: each is handed a missing file instead. Only a whole
+# whose out is that folder. install.sh, dnf.sh, run-on-oldest-libc.sh and
+# distribution.sh judge the packages only in a Debian root, an installroot
+# or a whole build, too dear here: each is handed a missing file instead. Only a whole
 # release from a git checkout has every file that the rows spoil; any other
 # build is skipped (status 77).
 # Usage: broken.sh FACTS
@@ -92,6 +92,7 @@ tarball_without_license() {
 # The checks that judge their input in a Debian root or a whole build are
 # handed one that is missing, which they must name before they make either.
 no_amd64_deb() { rm "$(fact amd64 deb)"; }
+no_amd64_rpm() { rm "$(fact amd64 rpm)"; }
 no_byte_order() { sed -i "s|^s390x_byte_order_file=.*|s390x_byte_order_file='$PWD/no-byte-order'|" facts.sh; }
 no_tarball() { rm "$tarball"; }
 # A rebuild, elsewhere, in which one package differs.
@@ -114,6 +115,7 @@ repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of
 install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing
+dnf.sh||no_amd64_rpm|$(fact amd64 rpm) is missing
 run-on-oldest-libc.sh||no_byte_order|no-byte-order is missing
 distribution.sh|debian|no_tarball|$tarball is missing"
 n=0

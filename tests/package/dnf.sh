@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
+# Users install and upgrade sheetsize through the release's dnf repository,
+# with gpgcheck and repo_gpgcheck on as its .repo file sets them: Debian's
+# own dnf 4, as root on this host, into a scratch --installroot whose rpm
+# database holds the host's C library. The repositories are made by the
+# release's own steps with throwaway keys A and B (tests/package/common.sh),
+# one at a time at the same file:// URL: README.md's lines, with that URL
+# put in, install 0.9.8 from one signed by A alone; `dnf upgrade` takes
+# 0.9.9, signed by A, whose key file names B too, and then this release,
+# signed by B alone, with no other step, and its own /usr/bin/sheetsize.
+# In a fresh root each, the same lines refuse, and install nothing from, a
+# repository whose repomd.xml was changed under its signature, one whose
+# package carries no signature, and one whose package is signed by a key
+# that its key file does not name. The earlier versions are built by
+# rpmbuild from the release package's files.
+# Not run here: Fedora's dnf5 and rpm-sequoia, and RHEL 7's yum. A release
+# without amd64 has no package for this machine: the check is then skipped
+# (status 77).
+# Usage: dnf.sh FACTS
+set -eEuo pipefail
+. "$(dirname "$0")/common.sh"
+load_facts "$1"
+case " $architectures " in
+  *" amd64 "*) ;;
+  *)
+    echo "the release has no amd64, and so no package for dnf on this machine"
+    exit 77
+    ;;
+esac
+src=$source_dir release=$rpm_release
+rpm_file=$out/$(fact amd64 rpm)
+deb=$out/$(fact amd64 deb)
+gnu_type=$(fact amd64 gnu_type)
+need "$rpm_file" "$deb"
+[ "$(id -u)" = 0 ] || die "needs root: dnf installs, into its --installroot too, only as root"
+for tool in dnf:dnf rpmbuild:rpm rpmsign:rpm rpm2cpio:rpm2cpio cpio:cpio createrepo_c:createrepo-c gpg:gpg curl:curl readelf:binutils; do
+  command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing: install the Debian package ${tool#*:}"
+done
+arch=$(rpm -qp --qf '%{ARCH}' "$rpm_file" 2>/dev/null)
+[ "$arch/$(uname -m)" = x86_64/x86_64 ] ||
+  die "$rpm_file is for $arch, this machine is $(uname -m): dnf takes the amd64 package on an x86_64 machine alone"
+
+# rpmbuild's files, its temporary scripts too, in the scratch; no stripping,
+# no build-id links and no debug package: the files as they are.
+mkdir "$work/rpmbuild" "$work/tmp" "$work/rpms"
+build_rpm() { # BUILD_FILE MACRO...
+  local build_file=$1 defines=() d
+  shift
+  for d; do defines+=(--define "$d"); done
+  rpmbuild -bb --quiet --define "_topdir $work/rpmbuild" --define "_tmppath $work/tmp" \
+    --define "_rpmdir $work/rpms" --define '_build_name_fmt %%{NAME}-%%{VERSION}-%%{RELEASE}.%%{ARCH}.rpm' \
+    --define '__os_install_post %{nil}' --define '_build_id_links none' --define 'debug_package %{nil}' \
+    "${defines[@]}" "$build_file" >"$work/rpmbuild.log" 2>&1 || die "rpmbuild $build_file failed: $(cat "$work/rpmbuild.log")"
+}
+
+# The release package's files, through a file: cpio stops reading at its
+# trailer, which under pipefail would fail rpm2cpio with SIGPIPE.
+payload=$work/payload
+mkdir "$payload"
+rpm2cpio "$rpm_file" >"$work/payload.cpio"
+(cd "$payload" && cpio -idm --quiet <"$work/payload.cpio")
+# The earlier versions: the same files, the same folder owned, and the
+# requirements that rpm computes from them itself.
+{
+  cat <<EOF
+Name: sheetsize
+Version: %{earlier}
+Release: $release
+Summary: $summary
+License: MIT
+%description
+An earlier sheetsize, with the release's files, to upgrade from.
+%install
+cp -a %{payload}/. %{buildroot}
+%files
+EOF
+  rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$rpm_file" 2>/dev/null | sed 's/^d[^ ]* /%dir /; s/^[^%][^ ]* //'
+} >"$work/earlier.rpmbuild"
+# rpm's own features aside, which follow the rpm that built it.
+requires() { rpm -qpR "$1" 2>/dev/null | sed '/^rpmlib(/d'; } # RPM
+wanted=$(requires "$rpm_file")
+has '^libc\.so\.6\(\)\(64bit\)$' "$wanted" || die "${rpm_file##*/} does not require libc.so.6()(64bit): $wanted"
+for v in 0.9.8 0.9.9; do
+  build_rpm "$work/earlier.rpmbuild" "earlier $v" "payload $payload"
+  [ "$(requires "$work/rpms/sheetsize-$v-$release.$arch.rpm")" = "$wanted" ] ||
+    die "sheetsize $v requires other than the release: $(requires "$work/rpms/sheetsize-$v-$release.$arch.rpm")"
+done
+
+# The C library that the roots' rpm database holds: this host's own files,
+# the loader that the binary names among them, whose Provides rpm computes.
+# All but rtld(GNU_HASH): rpm's elfdeps makes it only a requirement, of an
+# object with a GNU hash table and no DT_HASH (the loader's own too), and
+# Fedora's glibc provides it by hand.
+libc=$work/libc
+loader=$(readelf -lW "$payload/usr/bin/sheetsize" | sed -n 's/.*program interpreter: \(.*\)]$/\1/p')
+[ -n "$loader" ] || die "the release's /usr/bin/sheetsize names no loader"
+glibc_files=
+for f in "/lib/$gnu_type/libc.so.6" "$loader"; do
+  f=$(readlink -f "$f")
+  mkdir -p "$libc${f%/*}"
+  cp "$f" "$libc$f"
+  glibc_files="$glibc_files$f"$'\n'
+done
+glibc_version=$(getconf GNU_LIBC_VERSION)
+cat >"$work/glibc.rpmbuild" <<EOF
+Name: glibc
+Version: ${glibc_version#glibc }
+Release: 1
+Summary: This host's C library, for a check's dnf root
+License: LGPL-2.1-or-later
+Provides: rtld(GNU_HASH)
+%description
+This host's C library and loader, for a check's dnf root.
+%install
+cp -a %{payload}/. %{buildroot}
+%files
+$glibc_files
+EOF
+build_rpm "$work/glibc.rpmbuild" "payload $libc"
+glibc=$(echo "$work"/rpms/glibc-*.rpm)
+provided=$(rpm -qp --provides "$glibc" 2>/dev/null)
+while read -r requirement; do
+  grep -qxF -- "$requirement" <<<"$provided" ||
+    die "${glibc##*/} does not provide $requirement, which sheetsize requires: $provided"
+done <<<"$wanted"
+# A root with the C library in its rpm database alone (--justdb): rpm and
+# dnf judge requirements by the database, and nothing runs in the root, so
+# a copy of the files there would serve nothing.
+new_root() { # ROOT
+  rpm --root "$1" --initdb
+  rpm --root "$1" -i --justdb "$glibc" 2>"$work/glibc.log" || die "rpm -i --justdb ${glibc##*/} failed: $(cat "$work/glibc.log")"
+}
+
+# The repositories, each made by the release's own steps, for one URL;
+# make-repository.sh makes an apt repository too, of one .deb at least:
+# the release's, repacked as the earlier version.
+gnupg_home
+a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
+b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
+repositories=$work/repositories url=file://$work/repository
+mkdir "$repositories" "$work/debs"
+for v in 0.9.8 0.9.9; do repack_deb "$deb" "$v" "$work/debs"; done
+make_repository "$repositories/signed-by-a" 0.9.8 "$url" "$a" '' \
+  "$work/rpms/sheetsize-0.9.8-$release.$arch.rpm" "$work/debs/sheetsize_0.9.8_amd64.deb"
+make_repository "$repositories/signed-by-a-next-b" 0.9.9 "$url" "$a" "$b" \
+  "$work/rpms/sheetsize-0.9.9-$release.$arch.rpm" "$work/debs/sheetsize_0.9.9_amd64.deb"
+release_files=("$deb")
+for each in $architectures; do
+  r=$(fact "$each" rpm)
+  [ -z "$r" ] || release_files+=("$(as_made "$r")")
+done
+make_repository "$repositories/release-signed-by-b" "$version" "$url" "$b" '' "${release_files[@]}"
+# What a tamperer who rewrote the files can change: a byte of repomd.xml
+# that nothing but its signature guards.
+cp -a "$repositories/release-signed-by-b" "$repositories/tampered-repomd"
+sed -i 's|<revision>\([0-9]*\)</revision>|<revision>\11</revision>|' "$repositories/tampered-repomd/rpm/repodata/repomd.xml"
+! cmp -s "$repositories"/{release-signed-by-b,tampered-repomd}/rpm/repodata/repomd.xml || die "repomd.xml has no revision to change"
+# Packages that the metadata, signed by B, lists as they are: the release's
+# with its signature removed, or signed by A (finish-release.sh, the
+# release's signing step), which the key file no longer names.
+repository_of() { # NAME RPM
+  SHEETSIZE_SIGNING_KEY=$b sh "$src/packaging/make-repository.sh" "$repositories/$1" "$version" "$release_epoch" "$url" \
+    "$maintainer" "$keyring_doc" "$2" "$deb" 2>"$work/repository.log" || die "make-repository.sh failed: $(cat "$work/repository.log")"
+}
+mkdir "$work/unsigned" "$work/signed-by-a"
+cp "$rpm_file" "$work/unsigned/"
+rpmsign --delsign "$work/unsigned/${rpm_file##*/}" >"$work/rpmsign.log" 2>&1 || die "rpmsign --delsign failed: $(cat "$work/rpmsign.log")"
+repository_of unsigned-package "$work/unsigned/${rpm_file##*/}"
+cp "$(as_made "${rpm_file##*/}")" "$work/signed-by-a/"
+SHEETSIZE_SIGNING_KEY=$a sh "$src/packaging/finish-release.sh" "$work/signed-by-a" "$release_epoch" SUMS SUMS.asc KEY.asc \
+  "${rpm_file##*/}" 2>"$work/sign.log" || die "finish-release.sh failed: $(cat "$work/sign.log")"
+repository_of package-signed-by-a "$work/signed-by-a/${rpm_file##*/}"
+
+# README's lines as this host runs them, by sed: the .repo file goes to the
+# root's /etc/yum.repos.d, and dnf works on the root (--installroot) with
+# no question (-y, a user's yes), a release version, which an empty root
+# has no package to tell and the .repo file does not use, and the root's
+# repositories alone, never the host's. Nothing else in them changes.
+readme_lines dnf.sh "$url" >"$work/readme.sh"
+for_root() { # ROOT LINE...
+  printf '%s\n' "${@:2}" | sed -e "s|/etc/yum\.repos\.d/|$1/etc/yum.repos.d/|g" \
+    -e "s|^dnf |dnf --installroot=$1 -y --releasever=$version --setopt=reposdir=$1/etc/yum.repos.d |"
+}
+run() { # REPOSITORY ROOT NAME LINE...: the lines run in ROOT, with the URL at REPOSITORY, logged in NAME.log
+  ln -sfn "$repositories/$1" "$work/repository"
+  mkdir -p "$2/etc/yum.repos.d"
+  for_root "$2" "${@:4}" >"$work/$3.sh"
+  sh -e "$work/$3.sh" >"$work/$3.log" 2>&1 </dev/null
+}
+installed() { rpm --root "$1" -q sheetsize 2>/dev/null; } # ROOT
+# The keys that rpm in ROOT trusts, by their user ids' names.
+trusted() { rpm --root "$1" -q gpg-pubkey --qf '%{PACKAGER}\n' 2>/dev/null | sed 's/^sheetsize check \(.\) .*/\1/' | xargs; } # ROOT
+
+while read -r name reason; do
+  root=$work/roots/$name
+  new_root "$root"
+  ! run "$name" "$root" "$name" "$(cat "$work/readme.sh")" || die "$name: README's lines installed: $(cat "$work/$name.log")"
+  has "$reason" "$(cat "$work/$name.log")" || die "$name: refused for another reason: $(cat "$work/$name.log")"
+  ! installed "$root" >/dev/null || die "$name: refused, and yet installed $(installed "$root")"
+  echo "$name: refused, with nothing installed: $(grep -E "$reason" "$work/$name.log" | sed -n 1p)"
+done <<EOF
+tampered-repomd repomd\.xml GPG signature verification error
+unsigned-package Package sheetsize-.* is not signed
+package-signed-by-a Public key for sheetsize-.* is not installed
+EOF
+
+root=$work/root
+new_root "$root"
+run signed-by-a "$root" install "$(cat "$work/readme.sh")" || die "README's lines failed: $(cat "$work/install.log")"
+[ "$(installed "$root")" = "sheetsize-0.9.8-$release.$arch" ] ||
+  die "README's lines installed $(installed "$root"), not sheetsize-0.9.8-$release.$arch: $(cat "$work/install.log")"
+echo "signed-by-a: README's lines install $(installed "$root"); rpm trusts $(trusted "$root")"
+for stage in "signed-by-a-next-b 0.9.9" "release-signed-by-b $version"; do
+  # dnf reads the repository again once its copy of the metadata is 48 hours
+  # old (metadata_expire), or at once with --refresh.
+  run "${stage% *}" "$root" "${stage% *}" 'dnf --refresh upgrade' ||
+    die "${stage% *}: dnf upgrade failed: $(cat "$work/${stage% *}.log")"
+  [ "$(installed "$root")" = "sheetsize-${stage#* }-$release.$arch" ] ||
+    die "${stage% *}: dnf upgrade left $(installed "$root"), not sheetsize-${stage#* }-$release.$arch: $(cat "$work/${stage% *}.log")"
+  echo "${stage% *}: dnf upgrade takes $(installed "$root"); rpm trusts $(trusted "$root")"
+done
+cmp "$root/usr/bin/sheetsize" "$payload/usr/bin/sheetsize" || die "the upgrade installed another /usr/bin/sheetsize than the release's"
+# The package installed is the one that B signed, as rpm recorded it.
+signed_by=$(rpm --root "$root" -q --qf '%{RSAHEADER:pgpsig}' sheetsize)
+b_id=$(tr 'A-F' 'a-f' <<<"${b: -16}")
+has "Key ID $b_id\$" "$signed_by" || die "the package installed is not signed by B ($b_id): $signed_by"
+echo "upgraded to the release's own /usr/bin/sheetsize, in the package signed by B alone: $signed_by"
