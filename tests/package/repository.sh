@@ -57,8 +57,9 @@ check_repository() { # REPO URL EPOCH KEYS...
     *) die "$keyring: not binary OpenPGP (its first byte is $(od -An -tx1 -N1 "$keyring"))" ;;
   esac
   [ "$(od -An -tx1 -j8 -N4 "$keyring" | tr -d ' ')" != 4b425866 ] || die "$keyring is a keybox"
-  got=$(gpg --batch --with-colons --show-keys "$keyring" 2>/dev/null | awk -F: '$1 == "pub" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }')
-  [ "$got" = "$(printf '%s\n' "$@")" ] || die "$keyring holds the keys $got, not $*"
+  got=$(gpg --batch --with-colons --show-keys "$keyring" 2>/dev/null |
+    awk -F: '$1 == "pub" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }' | LC_ALL=C sort)
+  [ "$got" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ] || die "$keyring holds the keys $got, not $*"
   gpg --batch --dearmor <"$repo/sheetsize-archive-keyring.asc" >"$work/dearmored"
   cmp -s "$work/dearmored" "$keyring" || die "sheetsize-archive-keyring.asc holds other keys than $keyring"
 
