@@ -30,6 +30,8 @@ if [ -n "$held" ]; then
   echo "$me: not a release, and no $sums: these differ from HEAD: $held" >&2
   exit 0
 fi
+# None of an earlier build's stays beside packages that this one failed to sign.
+rm -f "$sums" "$signature" "$public_key"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 

@@ -9,7 +9,8 @@
 #   sheetsize-archive-keyring.gpg (binary, as apt's Signed-By wants),
 #   sheetsize.repo and the same keys armored, sheetsize-archive-keyring.asc.
 # The keys are SHEETSIZE_SIGNING_KEY's and SHEETSIZE_NEXT_KEYS' (fingerprints
-# in the same GnuPG home), so that a key ships before it signs. Everything
+# in the same GnuPG home, each judged as signing-key.sh judges the signing
+# key), so that a key ships before it signs. Everything
 # but the signatures is a function of the inputs: the Release is dated
 # EPOCH, the release date, and has no Valid-Until, which would call for
 # signing again on a schedule; apt refuses a Release dated in the future,
@@ -37,16 +38,23 @@ if [ -n "$held" ]; then
 fi
 key=${SHEETSIZE_SIGNING_KEY-}
 [ -n "$key" ] || die "SHEETSIZE_SIGNING_KEY is not set: an unsigned release has no repository"
-for tool in apt-ftparchive:apt-utils createrepo_c:createrepo-c gpg:gpg dpkg-deb:dpkg xz:xz-utils; do
+for tool in apt-ftparchive:apt-utils createrepo_c:createrepo-c gpg:gpg dpkg-deb:dpkg xz:xz-utils rpm:rpm; do
   command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
 day=$(date -u -d "@$epoch" +%Y-%m-%d)
 [ "$epoch" -le "$(date +%s)" ] ||
   die "the release date $day lies in the future, and apt refuses a Release dated after its clock: make the repository on or after $day"
 sh "$(dirname "$0")/signing-key.sh" "$key" "$epoch"
-# shellcheck disable=SC2086 # a list of fingerprints
-gpg --batch --list-keys "$key" ${SHEETSIZE_NEXT_KEYS-} >/dev/null 2>&1 ||
-  die "no public key for one of $key ${SHEETSIZE_NEXT_KEYS-} in ${GNUPGHOME:-~/.gnupg}"
+# gpg exports what it finds of several names, and says nothing of the others.
+count=1
+for next in ${SHEETSIZE_NEXT_KEYS-}; do
+  case $next in
+    *[!0-9A-Fa-f]* | "") die "SHEETSIZE_NEXT_KEYS: $next is not a fingerprint" ;;
+  esac
+  [ ${#next} = 40 ] || die "SHEETSIZE_NEXT_KEYS: $next is not a fingerprint"
+  sh "$(dirname "$0")/signing-key.sh" --next "$next" "$epoch"
+  count=$((count + 1))
+done
 
 new=$repo.new
 rm -rf "$new"
@@ -56,7 +64,8 @@ trap 'rm -rf "$new"' EXIT
 gpg --batch --export-options export-minimal --export "$key" ${SHEETSIZE_NEXT_KEYS-} >"$new/sheetsize-archive-keyring.gpg"
 # shellcheck disable=SC2086 # a list of fingerprints
 gpg --batch --armor --export-options export-minimal --export "$key" ${SHEETSIZE_NEXT_KEYS-} >"$new/sheetsize-archive-keyring.asc"
-[ -s "$new/sheetsize-archive-keyring.gpg" ] || die "gpg exports no key for $key"
+exported=$(gpg --batch --with-colons --show-keys "$new/sheetsize-archive-keyring.gpg" 2>/dev/null | grep -c '^pub:' || true)
+[ "$exported" = "$count" ] || die "gpg exports $exported keys of $key ${SHEETSIZE_NEXT_KEYS-}, not $count"
 
 # The keyring package, all of it stamped with the release date.
 pkg=$new/keyring
@@ -98,7 +107,8 @@ for f; do
     *.rpm)
       cp "$f" "$new/rpm/"
       # dnf's metadata records each file's mtime: the package's build time.
-      touch -d "@$(rpm -qp --qf '%{BUILDTIME}' "$f" 2>/dev/null)" "$new/rpm/${f##*/}"
+      built=$(rpm -qp --qf '%{BUILDTIME}' "$f" 2>/dev/null) || die "rpm cannot read $f"
+      touch -d "@$built" "$new/rpm/${f##*/}"
       ;;
   esac
 done
@@ -116,7 +126,8 @@ dist=dists/stable
 for arch in $architectures; do
   dir=$dist/main/binary-$arch
   mkdir -p "$dir/by-hash/SHA256"
-  apt-ftparchive -o APT::FTPArchive::AlwaysStat=true packages --arch "$arch" pool/main >"$dir/Packages" 2>"$new/log" ||
+  apt-ftparchive -o APT::FTPArchive::MD5=false -o APT::FTPArchive::SHA1=false -o APT::FTPArchive::SHA512=false \
+    packages --arch "$arch" pool/main >"$dir/Packages" 2>"$new/log" ||
     die "apt-ftparchive packages: $(cat "$new/log")"
   gzip -9n -k "$dir/Packages"
   xz -T1 -k "$dir/Packages"
@@ -161,6 +172,8 @@ gpgcheck=1
 repo_gpgcheck=1
 gpgkey=$url/sheetsize-archive-keyring.asc
 EOF
+# As it stands for upload, whatever the caller's umask.
+chmod -R u=rwX,go=rX "$new"
 cd /
 rm -rf "$repo"
 mv "$new" "$repo"

@@ -11,7 +11,10 @@
 #   mirrors  the mirror settings that the environment gives;
 #   held     those of OWN_FILE, the files and folders that make the release,
 #            that differ from HEAD: the release's build reads them from the
-#            work tree, so while any does, it is no release.
+#            work tree, so while any does, it is no release;
+#   keys     the SHA256 of the public keys SHEETSIZE_RELEASE_KEYS names (the
+#            signing key and the next ones) as gpg exports them, so that a
+#            key extended or signed anew is shipped again.
 # Where the work tree differs from HEAD in other files, it names them: the
 # release is made from HEAD, and leaves those changes out.
 # Usage: release-inputs.sh SOURCE_DIR BUILD_DIR STATE DEFAULT_EPOCH OWN_FILE...
@@ -47,3 +50,11 @@ put commit "$commit"
 put held "$held"
 put epoch "${SOURCE_DATE_EPOCH:-$default_epoch}"
 put mirrors "SHEETSIZE_DEBIAN_MIRROR=${SHEETSIZE_DEBIAN_MIRROR-} SHEETSIZE_OLDEST_MIRROR=${SHEETSIZE_OLDEST_MIRROR-}"
+keys=
+if [ -n "${SHEETSIZE_RELEASE_KEYS-}" ]; then
+  # A key that gpg cannot find is for the signing step to name.
+  # shellcheck disable=SC2086 # a list of key ids
+  keys=$(gpg --batch --export-options export-minimal --export $SHEETSIZE_RELEASE_KEYS 2>/dev/null | sha256sum)
+  keys=${keys%% *}
+fi
+put keys "$keys"

@@ -34,10 +34,12 @@ set(state ${out}/inputs)
 # What this build reads from the work tree: a change there holds the release back.
 set(own_files CMakeLists.txt CMakePresets.json cmake packaging)
 sheetsize_tarball_name(${PROJECT_VERSION} tarball)
+string(REPLACE ";" " " next_keys "${SHEETSIZE_NEXT_KEYS}")
 add_custom_target(release_inputs
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/release-inputs.sh ${PROJECT_SOURCE_DIR} ${out} ${state}
+  COMMAND ${CMAKE_COMMAND} -E env "SHEETSIZE_RELEASE_KEYS=${SHEETSIZE_SIGNING_KEY} ${next_keys}"
+          sh ${CMAKE_CURRENT_SOURCE_DIR}/release-inputs.sh ${PROJECT_SOURCE_DIR} ${out} ${state}
           ${sheetsize_release_epoch} ${own_files}
-  BYPRODUCTS ${state}/commit ${state}/epoch ${state}/mirrors ${state}/held
+  BYPRODUCTS ${state}/commit ${state}/epoch ${state}/mirrors ${state}/held ${state}/keys
   VERBATIM)
 # What the package builds depend on besides the source: the tools that this
 # machine has installed, which the record names.
@@ -219,7 +221,12 @@ else()
     sheetsize_require(rpm rpmsign)
     sheetsize_require(apt-utils apt-ftparchive)
     sheetsize_require(createrepo-c createrepo_c)
-    message(STATUS "Release signed with the key ${SHEETSIZE_SIGNING_KEY}, with its repository for ${SHEETSIZE_REPOSITORY_URL}")
+    message(STATUS "Release signed with the key ${SHEETSIZE_SIGNING_KEY}, with its repository for "
+      "${SHEETSIZE_REPOSITORY_URL}; next keys, shipped in it: ${SHEETSIZE_NEXT_KEYS}")
+    if(SHEETSIZE_REPOSITORY_URL STREQUAL "${repository_placeholder}")
+      message(WARNING "SHEETSIZE_REPOSITORY_URL is the placeholder ${repository_placeholder}: the repository's "
+        ".sources and .repo files point there until it names the URL at which it is published")
+    endif()
     list(APPEND sums ${out}/${sheetsize_signature_name} ${out}/${sheetsize_public_key_name})
     set(repository_files ${repository}/sheetsize.sources ${repository}/deb/dists/stable/InRelease
       ${repository}/rpm/repodata/repomd.xml.asc)
@@ -235,19 +242,18 @@ else()
   # The packages are copied and signed in one step, which owns them here,
   # and drops the repository made of earlier copies, if any.
   add_custom_command(OUTPUT ${copies} ${sums}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${repository}
     COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
     COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${SHEETSIZE_SIGNING_KEY}
             sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh --held-by ${state}/held . ${sheetsize_release_epoch}
             ${sheetsize_checksums_name} ${sheetsize_signature_name} ${sheetsize_public_key_name} ${released} ${record}
-    COMMAND ${CMAKE_COMMAND} -E rm -rf ${repository}
     DEPENDS ${made} ${tarball_file} ${out}/${record} ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh
-            ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/held
+            ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/held ${state}/keys
     WORKING_DIRECTORY ${out}
     VERBATIM)
   list(APPEND released ${record})
   set(finished ${copies} ${sums})
   if(SHEETSIZE_SIGNING_KEY)
-    string(REPLACE ";" " " next_keys "${SHEETSIZE_NEXT_KEYS}")
     set(packages ${released})
     list(FILTER packages INCLUDE REGEX "\\.(deb|rpm)$")
     add_custom_command(OUTPUT ${repository_files}
@@ -257,7 +263,7 @@ else()
               ${PROJECT_VERSION} ${sheetsize_release_epoch} ${SHEETSIZE_REPOSITORY_URL} ${SHEETSIZE_MAINTAINER}
               ${keyring_doc} ${packages}
       DEPENDS ${copies} ${sums} ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh
-              ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/held
+              ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/held ${state}/keys
       WORKING_DIRECTORY ${out}
       VERBATIM)
     list(APPEND finished ${repository_files})

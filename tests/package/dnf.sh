@@ -9,7 +9,9 @@
 # one at a time at the same file:// URL: README.md's lines, with that URL
 # put in, install 0.9.8 from one signed by A alone; `dnf upgrade` takes
 # 0.9.9, signed by A, whose key file names B too, and then this release,
-# signed by B alone, with no other step, and its own /usr/bin/sheetsize.
+# signed by B alone, and its own /usr/bin/sheetsize: dnf imports B from the
+# key file then, when it first meets it (what -y answers here, a user is
+# asked), so for dnf B needs only to be in that file by the release it signs.
 # In a fresh root each, the same lines refuse, and install nothing from, a
 # repository whose repomd.xml was changed under its signature, one whose
 # package carries no signature, and one whose package is signed by a key
@@ -221,6 +223,10 @@ for stage in "signed-by-a-next-b 0.9.9" "release-signed-by-b $version"; do
     die "${stage% *}: dnf upgrade left $(installed "$root"), not sheetsize-${stage#* }-$release.$arch: $(cat "$work/${stage% *}.log")"
   echo "${stage% *}: dnf upgrade takes $(installed "$root"); rpm trusts $(trusted "$root")"
 done
+has '^Importing GPG key 0x[0-9A-F]+:' "$(cat "$work/release-signed-by-b.log")" ||
+  die "dnf took the release signed by B without importing a key from the key file: $(cat "$work/release-signed-by-b.log")"
+has 'sheetsize check B' "$(cat "$work/release-signed-by-b.log")" ||
+  die "dnf imported another key than B: $(cat "$work/release-signed-by-b.log")"
 cmp "$root/usr/bin/sheetsize" "$payload/usr/bin/sheetsize" || die "the upgrade installed another /usr/bin/sheetsize than the release's"
 # The package installed is the one that B signed, as rpm recorded it.
 signed_by=$(rpm --root "$root" -q --qf '%{RSAHEADER:pgpsig}' sheetsize)

@@ -55,6 +55,7 @@ if [ "${1-}" = --inside ]; then
   done <"$work/files"
   echo "purged: none of its files are left"
 
+  # README's lines need curl, as README says, and nothing else that a fresh root lacks.
   apt-get install -y -qq --no-install-recommends curl >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log" >&2; die "apt install curl failed"; }
   # README's apt install asks before it installs.

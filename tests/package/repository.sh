@@ -44,9 +44,10 @@ stanzas() { # NAME...
       line = v[name[1]]; for (j = 2; j <= n; j++) line = line " " v[name[j]]; print line }'
 }
 
-# Checks REPO as made for URL on EPOCH, signed with the first of KEYS.
+# Checks REPO as made for URL on EPOCH, signed with the first of KEYS,
+# fingerprints.
 check_repository() { # REPO URL EPOCH KEYS...
-  local repo=$1 url=$2 epoch=$3 dist dir arch f sum size path want got
+  local repo=$1 url=$2 epoch=$3 signer=$4 dist dir arch f sum size path want got signature signed
   shift 3
   keyring=$repo/sheetsize-archive-keyring.gpg
   need "$keyring" "$repo/sheetsize-archive-keyring.asc" "$repo/sheetsize.sources" "$repo/sheetsize.repo"
@@ -98,6 +99,8 @@ gpgkey=$url/sheetsize-archive-keyring.asc" ] || die "sheetsize.repo: $(cat "$rep
     dir=$dist/main/binary-$arch
     gzip -dc "$dir/Packages.gz" | cmp -s - "$dir/Packages" || die "$arch: Packages.gz is not Packages"
     xz -dc "$dir/Packages.xz" | cmp -s - "$dir/Packages" || die "$arch: Packages.xz is not Packages"
+    ! grep -Eq '^(MD5sum|SHA1|SHA512):' "$dir/Packages" ||
+      die "$arch: Packages has $(grep -Eo '^(MD5sum|SHA1|SHA512):' "$dir/Packages" | sort -u | xargs), not SHA256 alone"
     got=$(stanzas Package Version Architecture <"$dir/Packages" | LC_ALL=C sort)
     [ "$got" = "sheetsize $version $arch
 sheetsize-archive-keyring $version all" ] || die "$arch: Packages lists: $got"
@@ -109,32 +112,41 @@ sheetsize-archive-keyring $version all" ] || die "$arch: Packages lists: $got"
       die "the pool's $(fact "$arch" deb) is not the release's"
   done
 
-  # Every signature verifies against the keyring alone, over SHA-512.
-  gpgv --keyring "$keyring" --output "$work/signed-text" "$dist/InRelease" 2>"$work/gpgv.log" ||
-    die "InRelease does not verify against the keyring: $(cat "$work/gpgv.log")"
+  # Every signature verifies against the keyring alone, made by the signer
+  # (the last field of gpgv's VALIDSIG, the primary key), over SHA-512.
+  gpgv --keyring "$keyring" --output "$work/signed-text" "$dist/InRelease" 2>/dev/null ||
+    die "InRelease does not verify against the keyring: $(gpgv --keyring "$keyring" "$dist/InRelease" 2>&1)"
   cmp -s "$work/signed-text" "$dist/Release" || die "InRelease's signed text is not Release"
-  for f in "$dist/InRelease" "$dist/Release.gpg:$dist/Release" "$repo/rpm/repodata/repomd.xml.asc:$repo/rpm/repodata/repomd.xml"; do
-    if [ "${f#*:}" != "$f" ]; then
-      gpgv --keyring "$keyring" "${f%%:*}" "${f#*:}" 2>"$work/gpgv.log" ||
-        die "${f%%:*##*/} does not verify against the keyring: $(cat "$work/gpgv.log")"
-    fi
+  for f in "$dist/InRelease:" "$dist/Release.gpg:$dist/Release" "$repo/rpm/repodata/repomd.xml.asc:$repo/rpm/repodata/repomd.xml"; do
+    signature=${f%%:*} signed=${f#*:}
+    gpgv --status-fd 1 --keyring "$keyring" "$signature" ${signed:+"$signed"} >"$work/gpgv.status" 2>"$work/gpgv.log" ||
+      die "${signature##*/} does not verify against the keyring: $(cat "$work/gpgv.log")"
+    grep -q "^\[GNUPG:\] VALIDSIG .* $signer\$" "$work/gpgv.status" ||
+      die "${signature##*/} is not signed by $signer: $(cat "$work/gpgv.status")"
     # Of InRelease, its signature block alone, which gpg lists as packets.
-    sed -n '/^-----BEGIN PGP SIGNATURE-----$/,$p' "${f%%:*}" >"$work/signature.asc"
+    sed -n '/^-----BEGIN PGP SIGNATURE-----$/,$p' "$signature" >"$work/signature.asc"
     gpg --batch --list-packets "$work/signature.asc" >"$work/packets" 2>/dev/null || true
-    grep -q 'digest algo 10,' "$work/packets" || die "${f%%:*}: not signed over SHA-512: $(cat "$work/packets")"
+    grep -q 'digest algo 10,' "$work/packets" || die "${signature##*/}: not signed over SHA-512: $(cat "$work/packets")"
   done
 
-  # dnf: every .rpm, signed, with its checksum, and the release date.
+  # dnf: every .rpm, signed by the signer or a subkey of it, with its
+  # checksum, and the release date.
+  ids=$(gpg --batch --with-colons --show-keys "$keyring" 2>/dev/null | awk -F: -v s="$signer" '
+    $1 == "pub" { id = tolower($5); pending = 1; mine = 0; next }
+    $1 == "fpr" && pending { pending = 0; mine = ($10 == s); if (mine) print id; next }
+    $1 == "sub" && mine { print tolower($5) }')
+  [ -n "$ids" ] || die "$keyring does not hold the signer $signer"
   grep -q "<revision>$epoch</revision>" "$repo/rpm/repodata/repomd.xml" || die "repomd.xml: no revision $epoch"
-  ! grep '<timestamp>' "$repo/rpm/repodata/repomd.xml" | grep -qv "<timestamp>$epoch</timestamp>" ||
-    die "repomd.xml: a timestamp other than $epoch"
+  got=$(grep -o '<timestamp>[0-9]*</timestamp>' "$repo/rpm/repodata/repomd.xml" | sort -u) || true
+  [ "$got" = "<timestamp>$epoch</timestamp>" ] || die "repomd.xml's timestamps are not all $epoch: $got"
   gzip -dc "$repo"/rpm/repodata/*-primary.xml.gz >"$work/primary.xml"
   for arch in $architectures; do
     f=$(fact "$arch" rpm)
     [ -n "$f" ] || continue
     sum=$(sha256 "$repo/rpm/$f")
     grep -q "pkgid=\"YES\">$sum</checksum>" "$work/primary.xml" || die "primary.xml has no $f with checksum $sum"
-    [ "$(rpm -qp --qf '%{RSAHEADER:pgpsig}' "$repo/rpm/$f" 2>/dev/null)" != "(none)" ] || die "the repository's $f is not signed"
+    got=$(rpm -qp --qf '%{RSAHEADER:pgpsig}' "$repo/rpm/$f" 2>/dev/null)
+    grep -qxF -- "${got##* }" <<<"$ids" || die "the repository's $f is not signed by $signer: $got"
   done
   [ "$(grep -c '<package type="rpm">' "$work/primary.xml")" = "$(for a in $architectures; do fact "$a" rpm; done | grep -c .)" ] ||
     die "primary.xml lists other packages than the release's .rpm: $(grep '<location' "$work/primary.xml")"
@@ -156,11 +168,11 @@ Architecture: all" ] || die "${f##*/}: $(dpkg-deb -f "$f" Package Version Archit
 
 # The release's own keys, from the caller's GnuPG home.
 if [ -n "$signing_key" ]; then
+  # The signing key's fingerprint, and the next keys as they were named.
+  key=$(gpg --batch --with-colons --list-keys "$signing_key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+  [ -n "$key" ] || die "no public key $signing_key in ${GNUPGHOME:-~/.gnupg}, which signed the release"
   # shellcheck disable=SC2086 # a list of fingerprints
-  keys=$(gpg --batch --with-colons --list-keys "$signing_key" $next_keys 2>/dev/null |
-    awk -F: '$1 == "pub" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }')
-  mapfile -t keys <<<"$keys"
-  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "${keys[@]}"
+  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "$key" $next_keys
   echo "the release's own repository, signed with $signing_key, is as it should be"
 fi
 
@@ -180,11 +192,22 @@ report=$(lintian_report "$work/repository/deb/pool/main/sheetsize-archive-keyrin
 [ -z "$report" ] || die "lintian reports on sheetsize-archive-keyring: $report"
 echo "sheetsize-archive-keyring_${version}_all.deb is lintian-clean"
 
-# A release dated tomorrow, which apt would refuse, makes no repository.
-tomorrow=$(($(date +%s) + 86400))
-! SOURCE_DATE_EPOCH=$tomorrow SHEETSIZE_SIGNING_KEY=$a sh "$source_dir/packaging/make-repository.sh" "$work/tomorrow" \
-  "$version" "$release_epoch" "$url" "$maintainer" "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" \
-  2>"$work/tomorrow.log" || die "make-repository.sh made a repository dated tomorrow"
-grep -q 'lies in the future' "$work/tomorrow.log" || die "the repository dated tomorrow was refused for another reason: $(cat "$work/tomorrow.log")"
-[ ! -e "$work/tomorrow" ] || die "the repository dated tomorrow was left"
-echo "refused: a repository dated tomorrow: $(sed -n 1p "$work/tomorrow.log")"
+# Refused, and no repository made: one dated tomorrow, which apt would
+# refuse; a next key too weak to sign, and one that gpg does not have,
+# which its export would leave out without a word.
+weak=$(new_key 'sheetsize check weak <weak@example.invalid>' rsa2048)
+while read -r name epoch next message; do
+  [ "$next" != - ] || next=
+  ! SOURCE_DATE_EPOCH=$epoch SHEETSIZE_SIGNING_KEY=$a SHEETSIZE_NEXT_KEYS=$next \
+    sh "$source_dir/packaging/make-repository.sh" "$work/$name" "$version" "$release_epoch" "$url" "$maintainer" \
+    "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" 2>"$work/$name.log" || die "make-repository.sh made the $name repository"
+  grep -q -- "$message" "$work/$name.log" || die "the $name repository was refused for another reason: $(cat "$work/$name.log")"
+  for f in "$work/$name" "$work/$name.new"; do
+    [ ! -e "$f" ] || die "the refused $name repository left $f"
+  done
+  echo "refused: the $name repository: $(sed -n 1p "$work/$name.log")"
+done <<EOF
+dated-tomorrow $(($(date +%s) + 86400)) - lies in the future
+with-a-weak-next-key $release_epoch $weak not RSA of 3072 bits or more
+with-an-unknown-next-key $release_epoch ${a//?/0} no public key
+EOF

@@ -96,17 +96,20 @@ echo "the release is its commit $commit:" "$@"
 # The dnf metadata of DIR/rpm, without what the .rpm files' signatures
 # change: each type's file, unpacked, without the packages' checksums,
 # sizes and header ranges; repomd.xml without its files' sums, sizes and
-# names, which hold a sum.
+# names, which hold a sum. It fails where a file cannot be read.
 dnf_metadata() { # DIR
-  local repomd=$1/rpm/repodata/repomd.xml type
+  local repomd=$1/rpm/repodata/repomd.xml type types file
   sed -E 's|<(checksum\|open-checksum)( [^>]*)?>[0-9a-f]*</[a-z-]*>|<\1/>|; s|<(size\|open-size)>[0-9]*<|<\1><|;
-    s|(<location href="repodata/)[0-9a-f]*-|\1|' "$repomd"
-  sed -n 's/.*<data type="\([a-z_]*\)">.*/\1/p' "$repomd" | while read -r type; do
+    s|(<location href="repodata/)[0-9a-f]*-|\1|' "$repomd" || return 1
+  types=$(sed -n 's/.*<data type="\([a-z_]*\)">.*/\1/p' "$repomd") || return 1
+  [ -n "$types" ] || return 1
+  for type in $types; do
     echo "== $type"
-    gzip -dc "$1/rpm/$(awk -v t="$type" '$0 ~ "<data type=\"" t "\">" { f = 1 } f && /<location/ { print; exit }' "$repomd" |
-      sed 's/.*href="\([^"]*\)".*/\1/')" |
-      sed -E 's|pkgid="[0-9a-f]*"|pkgid=""|; s|(<checksum type="sha256" pkgid="YES">)[0-9a-f]*<|\1<|;
-        s|<size package="[0-9]*"|<size package=""|; s|<rpm:header-range [^>]*>|<rpm:header-range/>|'
+    file=$(awk -v t="$type" '$0 ~ "<data type=\"" t "\">" { f = 1 } f && /<location/ { print; exit }' "$repomd" |
+      sed 's/.*href="\([^"]*\)".*/\1/') || return 1
+    gzip -dc "$1/rpm/$file" >"$work/metadata" || return 1
+    sed -E 's|pkgid="[0-9a-f]*"|pkgid=""|; s|(<checksum type="sha256" pkgid="YES">)[0-9a-f]*<|\1<|;
+      s|<size package="[0-9]*"|<size package=""|; s|<rpm:header-range [^>]*>|<rpm:header-range/>|' "$work/metadata" || return 1
   done
 }
 if [ "$whole_release" = yes ]; then
@@ -114,7 +117,9 @@ if [ "$whole_release" = yes ]; then
   for f in $files; do
     case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
   done
-  (unset SOURCE_DATE_EPOCH && make_repository "$work/here" "$version" "$repository_url" "$key" "$next" "${packages[@]}")
+  # Dated as the release was, as the clone's is.
+  (if [ "$built_epoch" = "$release_epoch" ]; then unset SOURCE_DATE_EPOCH; else export SOURCE_DATE_EPOCH=$built_epoch; fi &&
+    make_repository "$work/here" "$version" "$repository_url" "$key" "$next" "${packages[@]}")
   there=$rebuilt/repository
   (cd "$work/here" && find . -type f ! -path './rpm/repodata/*' | LC_ALL=C sort) >"$work/here.files"
   (cd "$there" && find . -type f ! -path './rpm/repodata/*' | LC_ALL=C sort) >"$work/there.files"
@@ -122,13 +127,18 @@ if [ "$whole_release" = yes ]; then
   while read -r f; do
     case $f in
       */InRelease | */Release.gpg) ;;
-      *.rpm) [ "$(unsigned_part "$work/here/rpm" "${f##*/}")" = "$(unsigned_part "$there/rpm" "${f##*/}")" ] ||
-        die "the repositories' $f differ in more than their signature" ;;
+      *.rpm)
+        # Assigned first, so that a failure of the tool cannot pass as two empty lines.
+        was=$(unsigned_part "$work/here/rpm" "${f##*/}")
+        now=$(unsigned_part "$there/rpm" "${f##*/}")
+        [ "$was" = "$now" ] || die "the repositories' $f differ in more than their signature"
+        ;;
       *) cmp -s "$work/here/$f" "$there/$f" || die "the repositories' $f differ: $(sha256sum "$work/here/$f" "$there/$f")" ;;
     esac
   done <"$work/here.files"
-  [ "$(dnf_metadata "$work/here")" = "$(dnf_metadata "$there")" ] ||
-    die "the dnf metadata differ in more than the .rpm files' sums: $(diff <(dnf_metadata "$work/here") <(dnf_metadata "$there"))"
+  was=$(dnf_metadata "$work/here")
+  now=$(dnf_metadata "$there")
+  [ "$was" = "$now" ] || die "the dnf metadata differ in more than the .rpm files' sums: $(diff <(echo "$was") <(echo "$now"))"
   # The signatures, which differ, verify, and sign what they should.
   for dir in "$work/here" "$there"; do
     dist=$dir/deb/dists/stable keyring=$dir/sheetsize-archive-keyring.gpg
@@ -180,9 +190,7 @@ if [ "$whole_release" = yes ]; then
     die "a build with packaging/finish-release.sh changed does not name it: $(cat "$work/held.log")"
   git -C "$clone" checkout -q packaging/finish-release.sh
   cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the change was undone failed"; }
-  for f in "$checksums" "$record"; do
-    cmp -s "$out/$f" "$rebuilt/$f" || [ -n "$signed" ] || die "$f, made again once the change was undone, differs"
-  done
+  same_as "$rebuilt" "$checksums" "$record"
   echo "built with packaging/finish-release.sh changed: no $checksums or $record until it was undone"
 fi
 

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # rpmlint, with the project's configuration (packaging/rpmlint.toml),
-# reports nothing about ARCH's .rpm.
+# reports nothing about ARCH's .rpm. Of a signed release it lints a copy
+# without the signature, which package.signing checks, and which rpmlint
+# would judge by the keys in this machine's rpm database.
 # Each filter there must still be needed: with one dropped, rpmlint must
 # report what that filter hides, unless its comment says "(needed before
 # VERSION)" and this rpmlint is that version or later.
@@ -12,6 +14,11 @@ set -eEuo pipefail
 load_facts "$1"
 rpm=$out/$(fact "$2" rpm) config=$source_dir/packaging/rpmlint.toml
 need "$rpm"
+if [ "$(rpm -qp --qf '%{RSAHEADER:pgpsig}' "$rpm" 2>/dev/null)" != "(none)" ]; then
+  cp "$rpm" "$work/"
+  rpm=$work/${rpm##*/}
+  rpmsign --delsign "$rpm" >"$work/delsign.log" 2>&1 || die "rpmsign --delsign $rpm failed: $(cat "$work/delsign.log")"
+fi
 
 findings() { rpmlint -c "$1" "$rpm" 2>&1 | grep -E ': [EW]: |[1-9][0-9]* (errors|warnings)' || true; }
 

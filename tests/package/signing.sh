@@ -67,8 +67,12 @@ sed 's/^[0-9a-f]\{64\}  //' "$signed/$sums" >"$work/listed"
 (cd "$signed" && sha256sum -c --quiet "$sums") || die "sha256sum -c $sums fails on the signed files"
 
 # Refused keys sign nothing: one weaker than RSA 3072, and one, primary or
-# signing subkey, that expires within two years of the release date.
-day=$(date -u -d "@$release_epoch" +%Y-%m-%d)
+# signing subkey, that expires within two years of the release date. The
+# date is today's where the release's lies further back, as when an old
+# release is made again, since gpg makes no key that has expired already.
+when=$release_epoch
+[ "$when" -ge "$(date +%s)" ] || when=$(date +%s)
+day=$(date -u -d "@$when" +%Y-%m-%d)
 short=$(new_key 'sheetsize short <short@example.invalid>' rsa3072 "$(date -u -d "$day + 2 years - 1 day" +%Y-%m-%d)")
 subkey=$(new_key 'sheetsize subkey <subkey@example.invalid>' rsa3072 never)
 gpg --batch --passphrase '' --quick-add-key "$subkey" rsa3072 sign "$(date -u -d "$day + 1 year" +%Y-%m-%d)" 2>"$work/keygen.log" ||
@@ -77,7 +81,7 @@ while read -r name key message; do
   refused=$work/$name
   mkdir "$refused"
   cp "$out/$sums" "$refused/"
-  ! SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$refused" "$release_epoch" "$sums" "$signature" \
+  ! SOURCE_DATE_EPOCH=$when SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$refused" "$when" "$sums" "$signature" \
     "$public_key" "$sums" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
   grep -q -- "$message" "$refused.log" || die "the $name key was refused for another reason: $(cat "$refused.log")"
   [ ! -e "$refused/$signature" ] || die "the $name key left a signature"
