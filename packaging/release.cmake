@@ -289,7 +289,7 @@ set(all_facts
   "checksums=${sheetsize_checksums_name}" "signature=${sheetsize_signature_name}"
   "public_key=${sheetsize_public_key_name}" "files=${files}" "repository=${repository}"
   "repository_url=${SHEETSIZE_REPOSITORY_URL}" "repository_placeholder=${repository_placeholder}"
-  "next_keys=${SHEETSIZE_NEXT_KEYS}" "keyring_doc=${keyring_doc}" "man_page=${builds}/${first}/sheetsize.1"
+  "next_keys=${next_keys}" "keyring_doc=${keyring_doc}" "man_page=${builds}/${first}/sheetsize.1"
   "license=${tree}/LICENSE" "changelog=${tree}/packaging/changelog" ${facts})
 set(text "# The release's facts, written by configuring (packaging/release.cmake); sourced by its checks.\n")
 foreach(fact IN LISTS all_facts)
