@@ -9,8 +9,8 @@
 # of a git checkout; load_facts and fact, the release's facts that
 # configuring wrote; oldest_runner, which runs a binary against the oldest
 # C library; at_most, which compares versions; gnupg_home and new_key, for
-# checks that sign with throwaway keys; make_repository, the release's
-# repository step; as_made, a release file before signing; repack_deb;
+# checks that sign with throwaway keys; sign_copies, publish_repository
+# and make_repository, the release's signing and repository steps; as_made, a release file before signing; repack_deb;
 # readme_lines, README's commands; and lintian_report.
 set -eEuo pipefail
 # The suite's shared helper (tests/check.sh), or beside this file where a
@@ -82,22 +82,34 @@ new_key() { # UID TYPE [EXPIRY]
     die "gpg cannot make a key: $(cat "$work/keygen.log")"
   gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }'
 }
-# REPO, made by the release's own steps from FILES: finish-release.sh signs
-# copies of them with KEY in the scratch, and make-repository.sh makes the
-# repository of VERSION for URL, with NEXT, fingerprints, shipped too.
-make_repository() { # REPO VERSION URL KEY NEXT FILE...
-  local repo=$1 version=$2 url=$3 key=$4 next=$5 copies f names=()
-  shift 5
-  copies=$(mktemp -d "$work/signed.XXXXXX")
+# The release's own steps, on files of the check's: sign_copies signs
+# copies of FILES in DIR with KEY (finish-release.sh); publish_repository
+# makes REPO of FILES as they are, VERSION for URL, signed with KEY and
+# shipping NEXT, fingerprints, too (make-repository.sh); make_repository
+# does both, in a scratch folder of its own.
+sign_copies() { # DIR KEY FILE...
+  local dir=$1 key=$2 f names=()
+  shift 2
   for f; do
-    cp "$f" "$copies/"
+    cp "$f" "$dir/"
     names+=("${f##*/}")
   done
-  SHEETSIZE_SIGNING_KEY=$key sh "$source_dir/packaging/finish-release.sh" "$copies" "$release_epoch" \
+  SHEETSIZE_SIGNING_KEY=$key sh "$source_dir/packaging/finish-release.sh" "$dir" "$release_epoch" \
     SUMS SUMS.asc KEY.asc "${names[@]}" 2>"$work/sign.log" || die "finish-release.sh failed: $(cat "$work/sign.log")"
-  (cd "$copies" && SHEETSIZE_SIGNING_KEY=$key SHEETSIZE_NEXT_KEYS=$next \
-    sh "$source_dir/packaging/make-repository.sh" "$repo" "$version" "$release_epoch" "$url" "$maintainer" \
-    "$keyring_doc" "${names[@]}") 2>"$work/repository.log" || die "make-repository.sh failed: $(cat "$work/repository.log")"
+}
+publish_repository() { # REPO VERSION URL KEY NEXT FILE...
+  local repo=$1 version=$2 url=$3 key=$4 next=$5
+  shift 5
+  SHEETSIZE_SIGNING_KEY=$key SHEETSIZE_NEXT_KEYS=$next sh "$source_dir/packaging/make-repository.sh" "$repo" "$version" \
+    "$release_epoch" "$url" "$maintainer" "$keyring_doc" "$@" 2>"$work/repository.log" ||
+    die "make-repository.sh failed: $(cat "$work/repository.log")"
+}
+make_repository() { # REPO VERSION URL KEY NEXT FILE...
+  local copies f copied=()
+  copies=$(mktemp -d "$work/signed.XXXXXX")
+  sign_copies "$copies" "$4" "${@:6}"
+  for f in "${@:6}"; do copied+=("$copies/${f##*/}"); done
+  publish_repository "${@:1:5}" "${copied[@]}"
   rm -rf "$copies"
 }
 # Where the release file NAME lies as it was made: an .rpm in its

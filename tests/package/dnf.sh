@@ -31,7 +31,7 @@ case " $architectures " in
     exit 77
     ;;
 esac
-src=$source_dir release=$rpm_release
+release=$rpm_release
 rpm_file=$out/$(fact amd64 rpm)
 deb=$out/$(fact amd64 deb)
 gnu_type=$(fact amd64 gnu_type)
@@ -162,18 +162,12 @@ sed -i 's|<revision>\([0-9]*\)</revision>|<revision>\11</revision>|' "$repositor
 # Packages that the metadata, signed by B, lists as they are: the release's
 # with its signature removed, or signed by A (finish-release.sh, the
 # release's signing step), which the key file no longer names.
-repository_of() { # NAME RPM
-  SHEETSIZE_SIGNING_KEY=$b sh "$src/packaging/make-repository.sh" "$repositories/$1" "$version" "$release_epoch" "$url" \
-    "$maintainer" "$keyring_doc" "$2" "$deb" 2>"$work/repository.log" || die "make-repository.sh failed: $(cat "$work/repository.log")"
-}
 mkdir "$work/unsigned" "$work/signed-by-a"
 cp "$rpm_file" "$work/unsigned/"
 rpmsign --delsign "$work/unsigned/${rpm_file##*/}" >"$work/rpmsign.log" 2>&1 || die "rpmsign --delsign failed: $(cat "$work/rpmsign.log")"
-repository_of unsigned-package "$work/unsigned/${rpm_file##*/}"
-cp "$(as_made "${rpm_file##*/}")" "$work/signed-by-a/"
-SHEETSIZE_SIGNING_KEY=$a sh "$src/packaging/finish-release.sh" "$work/signed-by-a" "$release_epoch" SUMS SUMS.asc KEY.asc \
-  "${rpm_file##*/}" 2>"$work/sign.log" || die "finish-release.sh failed: $(cat "$work/sign.log")"
-repository_of package-signed-by-a "$work/signed-by-a/${rpm_file##*/}"
+publish_repository "$repositories/unsigned-package" "$version" "$url" "$b" '' "$work/unsigned/${rpm_file##*/}" "$deb"
+sign_copies "$work/signed-by-a" "$a" "$(as_made "${rpm_file##*/}")"
+publish_repository "$repositories/package-signed-by-a" "$version" "$url" "$b" '' "$work/signed-by-a/${rpm_file##*/}" "$deb"
 
 # README's lines as this host runs them, by sed: the .repo file goes to the
 # root's /etc/yum.repos.d, and dnf works on the root (--installroot) with

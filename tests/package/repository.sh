@@ -13,7 +13,7 @@
 #   them; InRelease's signed text is Release, and it and Release.gpg
 #   verify, over SHA-512, against the keyring alone;
 # - dnf: repomd.xml.asc verifies, and the metadata lists every signed .rpm
-#   with its checksum, dated the release date;
+#   with its checksum, dated the release date, its file time its build time;
 # - what users install by hand: the .sources and the .repo name the URL,
 #   the keyring's path and both gpg checks; the keyring is binary OpenPGP,
 #   not a keybox, which Debian 13's apt rejects, and holds the keys, as the
@@ -148,6 +148,10 @@ sheetsize-archive-keyring $version all" ] || die "$arch: Packages lists: $got"
     got=$(rpm -qp --qf '%{RSAHEADER:pgpsig}' "$repo/rpm/$f" 2>/dev/null)
     grep -qxF -- "${got##* }" <<<"$ids" || die "the repository's $f is not signed by $signer: $got"
   done
+  # The file's time, which dnf's metadata records, is the package's build time.
+  got=$(grep -o '<time file="[0-9]*" build="[0-9]*"/>' "$work/primary.xml" | sed 's/<time file="\([0-9]*\)" build="\1"\/>//') ||
+    die "primary.xml records no time"
+  [ -z "$(tr -d '\n' <<<"$got")" ] || die "primary.xml records a file time other than the build time: $(grep '<time' "$work/primary.xml")"
   [ "$(grep -c '<package type="rpm">' "$work/primary.xml")" = "$(for a in $architectures; do fact "$a" rpm; done | grep -c .)" ] ||
     die "primary.xml lists other packages than the release's .rpm: $(grep '<location' "$work/primary.xml")"
 
