@@ -51,10 +51,13 @@ put held "$held"
 put epoch "${SOURCE_DATE_EPOCH:-$default_epoch}"
 put mirrors "SHEETSIZE_DEBIAN_MIRROR=${SHEETSIZE_DEBIAN_MIRROR-} SHEETSIZE_OLDEST_MIRROR=${SHEETSIZE_OLDEST_MIRROR-}"
 keys=
-if [ -n "${SHEETSIZE_RELEASE_KEYS-}" ]; then
-  # A key that gpg cannot find is for the signing step to name.
-  # shellcheck disable=SC2086 # a list of key ids
-  keys=$(gpg --batch --export-options export-minimal --export $SHEETSIZE_RELEASE_KEYS 2>/dev/null | sha256sum)
-  keys=${keys%% *}
-fi
+# Blanks alone when unsigned: gpg would export the whole keyring for no name.
+case ${SHEETSIZE_RELEASE_KEYS-} in
+  *[![:space:]]*)
+    # A key that gpg cannot find is for the signing step to name.
+    # shellcheck disable=SC2086 # a list of key ids
+    keys=$(gpg --batch --export-options export-minimal --export $SHEETSIZE_RELEASE_KEYS 2>/dev/null | sha256sum)
+    keys=${keys%% *}
+    ;;
+esac
 put keys "$keys"
