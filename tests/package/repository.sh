@@ -33,6 +33,8 @@ if [ "$whole_release" != yes ]; then
   exit 77
 fi
 [ -n "$signing_key" ] || [ ! -e "$repository" ] || die "the release is unsigned, and yet it has $repository"
+# No key is an input of an unsigned release, which the builder's keyring would otherwise be.
+[ -n "$signing_key" ] || [ -z "$(cat "$inputs/keys")" ] || die "the release is unsigned, and yet its inputs hold keys: $(cat "$inputs/keys")"
 
 # Each field NAME of a control stanza on standard input.
 field() { sed -n "s/^$1: //p"; } # NAME
