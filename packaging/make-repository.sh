@@ -17,7 +17,8 @@
 # so this refuses to run before EPOCH (SOURCE_DATE_EPOCH where it is set,
 # as for the packages). DOC holds the copyright and changelog.gz that the
 # keyring package carries. With --held-by HELD, a file that lists what
-# holds the release back, and that list not empty, it removes REPO instead.
+# holds the release back, and that list not empty, it makes none. It
+# removes an earlier REPO first, so that a refusal leaves none either.
 # Usage: SHEETSIZE_SIGNING_KEY=KEY [SHEETSIZE_NEXT_KEYS='FPR...'] make-repository.sh [--held-by HELD] REPO VERSION EPOCH URL MAINTAINER DOC FILE...
 set -eu
 me=make-repository.sh
@@ -31,8 +32,9 @@ fi
 repo=$1 version=$2 epoch=${SOURCE_DATE_EPOCH:-$3} url=${4%/} maintainer=$5 doc=$6
 shift 6
 case $repo in /*) ;; *) repo=$PWD/$repo ;; esac
+# Whatever stops it, no repository of earlier inputs is left to be uploaded.
+rm -rf "$repo" "$repo.new"
 if [ -n "$held" ]; then
-  rm -rf "$repo"
   echo "$me: not a release, and no repository: these differ from HEAD: $held" >&2
   exit 0
 fi
@@ -65,7 +67,7 @@ gpg --batch --export-options export-minimal --export "$key" ${SHEETSIZE_NEXT_KEY
 # shellcheck disable=SC2086 # a list of fingerprints
 gpg --batch --armor --export-options export-minimal --export "$key" ${SHEETSIZE_NEXT_KEYS-} >"$new/sheetsize-archive-keyring.asc"
 exported=$(gpg --batch --with-colons --show-keys "$new/sheetsize-archive-keyring.gpg" 2>/dev/null | grep -c '^pub:' || true)
-[ "$exported" = "$count" ] || die "gpg exports $exported keys of $key ${SHEETSIZE_NEXT_KEYS-}, not $count"
+[ "$exported" = "$count" ] || die "gpg exports $exported distinct keys of $key ${SHEETSIZE_NEXT_KEYS-}, not $count: name each key once"
 
 # The keyring package, all of it stamped with the release date.
 pkg=$new/keyring
@@ -76,13 +78,16 @@ mkdir -p "$pkg/DEBIAN" "$pkg/usr/share/keyrings" "$docs"
 cp "$new/sheetsize-archive-keyring.gpg" "$pkg/usr/share/keyrings/sheetsize-archive-keyring.pgp"
 ln -s sheetsize-archive-keyring.pgp "$pkg/usr/share/keyrings/sheetsize-archive-keyring.gpg"
 cp "$doc/copyright" "$doc/changelog.gz" "$docs/"
+# KiB of each file, and one for every folder and link: du counts folders
+# by what the file system gives them, which is no function of the inputs.
+size=$(find "$pkg/usr" -printf '%y %s\n' | awk '{ t += $1 == "f" ? int(($2 + 1023) / 1024) : 1 } END { print t }')
 cat >"$pkg/DEBIAN/control" <<EOF
 Package: sheetsize-archive-keyring
 Version: $version
 Architecture: all
 Multi-Arch: foreign
 Maintainer: $maintainer
-Installed-Size: $(du -sk --apparent-size "$pkg/usr" | cut -f1)
+Installed-Size: $size
 Section: misc
 Priority: optional
 Description: OpenPGP keys of the sheetsize package repository

@@ -221,6 +221,7 @@ else()
     sheetsize_require(rpm rpmsign)
     sheetsize_require(apt-utils apt-ftparchive)
     sheetsize_require(createrepo-c createrepo_c)
+    sheetsize_require(xz-utils xz)
     message(STATUS "Release signed with the key ${SHEETSIZE_SIGNING_KEY}, with its repository for "
       "${SHEETSIZE_REPOSITORY_URL}; next keys, shipped in it: ${SHEETSIZE_NEXT_KEYS}")
     if(SHEETSIZE_REPOSITORY_URL STREQUAL "${repository_placeholder}")

@@ -20,10 +20,13 @@
 #   armored key file does;
 # - sheetsize-archive-keyring: architecture all, owning that keyring (a
 #   link to the same keys as .pgp, the name that lintian asks for),
-#   lintian-clean.
+#   lintian-clean;
+# - the same files but the signatures when made on a tmpfs, whose folders
+#   have other sizes than those of the scratch's file system.
 # The step refuses to date a Release in the future; an unsigned release has
-# no repository. A build of fewer architectures is no release, and has no
-# repository: the check is then skipped (status 77).
+# no repository, and no keys among its inputs. A build of fewer
+# architectures is no release, and has no repository: the check is then
+# skipped (status 77).
 # Usage: repository.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -194,16 +197,35 @@ done
 check_repository "$work/repository" "$url" "$release_epoch" "$a" "$b"
 echo "made by the release's steps with a throwaway key A, B next: $(find "$work/repository" -type f | wc -l) files, all as they should be"
 
+# The same files, but the signatures, from a tree on another kind of file
+# system, whose folders have other sizes: /dev/shm, a tmpfs.
+shm=$(mktemp -d /dev/shm/sheetsize-check.XXXXXX)
+at_exit="$at_exit; rm -rf '$shm'"
+kinds="$(stat -f -c %T "$work") $(stat -f -c %T "$shm")"
+[ "${kinds% *}" != "${kinds#* }" ] || die "$work and $shm are both $kinds: no second kind of file system to make the repository on"
+(cd "$work/repository" && find deb/pool rpm -maxdepth 3 \( -name 'sheetsize_*.deb' -o -name '*.rpm' \) -printf "$PWD/%p\n") >"$work/signed"
+mapfile -t signed_packages <"$work/signed"
+(unset SOURCE_DATE_EPOCH && publish_repository "$shm/repository" "$version" "$url" "$a" "$b" "${signed_packages[@]}")
+(cd "$work/repository" && find . -type f ! -name InRelease ! -name Release.gpg ! -name repomd.xml.asc | LC_ALL=C sort) >"$work/files"
+[ "$(wc -l <"$work/files")" -gt "${#signed_packages[@]}" ] || die "the repository holds no more than its packages: $(cat "$work/files")"
+while read -r f; do
+  cmp -s "$work/repository/$f" "$shm/repository/$f" || die "$f differs when the repository is made on ${kinds#* } rather than ${kinds% *}"
+done <"$work/files"
+echo "made on ${kinds#* } rather than ${kinds% *}: the same $(wc -l <"$work/files") files, the signatures aside"
+
 report=$(lintian_report "$work/repository/deb/pool/main/sheetsize-archive-keyring_${version}_all.deb")
 [ -z "$report" ] || die "lintian reports on sheetsize-archive-keyring: $report"
 echo "sheetsize-archive-keyring_${version}_all.deb is lintian-clean"
 
 # Refused, and no repository made: one dated tomorrow, which apt would
-# refuse; a next key too weak to sign, and one that gpg does not have,
-# which its export would leave out without a word.
+# refuse; a next key too weak to sign, one that gpg does not have, which
+# its export would leave out without a word, and the signing key again,
+# which would ship one key fewer than named.
 weak=$(new_key 'sheetsize check weak <weak@example.invalid>' rsa2048)
 while read -r name epoch next message; do
   [ "$next" != - ] || next=
+  # An earlier repository, which must not stay to be uploaded.
+  mkdir -p "$work/$name/deb"
   ! SOURCE_DATE_EPOCH=$epoch SHEETSIZE_SIGNING_KEY=$a SHEETSIZE_NEXT_KEYS=$next \
     sh "$source_dir/packaging/make-repository.sh" "$work/$name" "$version" "$release_epoch" "$url" "$maintainer" \
     "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" 2>"$work/$name.log" || die "make-repository.sh made the $name repository"
@@ -216,4 +238,5 @@ done <<EOF
 dated-tomorrow $(($(date +%s) + 86400)) - lies in the future
 with-a-weak-next-key $release_epoch $weak not RSA of 3072 bits or more
 with-an-unknown-next-key $release_epoch ${a//?/0} no public key
+with-the-signing-key-as-next $release_epoch $a gpg exports 1 distinct keys
 EOF
