@@ -128,12 +128,17 @@ as_made() { # NAME
   esac
   echo "$out/$1"
 }
-# DEB again as VERSION, in DIR: an earlier version for an upgrade to start from.
+# DEB again as VERSION, in DIR: an earlier version for an upgrade to start
+# from, whose /usr/bin/sheetsize has a line of its own after the program.
 repack_deb() { # DEB VERSION DIR
   local unpacked=$work/repack
   rm -rf "$unpacked"
   dpkg-deb -R "$1" "$unpacked"
   sed -i "s/^Version: .*/Version: $2/" "$unpacked/DEBIAN/control"
+  # A program of its own too, which the upgrade must replace with the release's.
+  [ -f "$unpacked/usr/bin/sheetsize" ] || die "$1 has no /usr/bin/sheetsize"
+  echo "sheetsize $2" >>"$unpacked/usr/bin/sheetsize"
+  (cd "$unpacked" && sed -i "s|^[0-9a-f]*  usr/bin/sheetsize\$|$(md5sum usr/bin/sheetsize)|" DEBIAN/md5sums)
   dpkg-deb --root-owner-group -b "$unpacked" "$3/$(dpkg-deb -f "$1" Package)_$2_$(dpkg-deb -f "$1" Architecture).deb" >/dev/null
   rm -rf "$unpacked"
 }

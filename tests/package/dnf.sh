@@ -16,7 +16,8 @@
 # repository whose repomd.xml was changed under its signature, one whose
 # package carries no signature, and one whose package is signed by a key
 # that its key file does not name. The earlier versions are built by
-# rpmbuild from the release package's files.
+# rpmbuild from the release package's files, each /usr/bin/sheetsize with a
+# line of its own after the program.
 # Not run here: Fedora's dnf5 and rpm-sequoia, and RHEL 7's yum. A release
 # without amd64 has no package for this machine: the check is then skipped
 # (status 77).
@@ -85,7 +86,11 @@ requires() { rpm -qpR "$1" 2>/dev/null | sed '/^rpmlib(/d'; } # RPM
 wanted=$(requires "$rpm_file")
 has '^libc\.so\.6\(\)\(64bit\)$' "$wanted" || die "${rpm_file##*/} does not require libc.so.6()(64bit): $wanted"
 for v in 0.9.8 0.9.9; do
-  build_rpm "$work/earlier.rpmbuild" "earlier $v" "payload $payload"
+  # A program of its own too, which the upgrade must replace with the release's.
+  rm -rf "$work/earlier"
+  cp -a "$payload" "$work/earlier"
+  echo "sheetsize $v" >>"$work/earlier/usr/bin/sheetsize"
+  build_rpm "$work/earlier.rpmbuild" "earlier $v" "payload $work/earlier"
   [ "$(requires "$work/rpms/sheetsize-$v-$release.$arch.rpm")" = "$wanted" ] ||
     die "sheetsize $v requires other than the release: $(requires "$work/rpms/sheetsize-$v-$release.$arch.rpm")"
 done
@@ -207,6 +212,7 @@ new_root "$root"
 run signed-by-a "$root" install "$(cat "$work/readme.sh")" || die "README's lines failed: $(cat "$work/install.log")"
 [ "$(installed "$root")" = "sheetsize-0.9.8-$release.$arch" ] ||
   die "README's lines installed $(installed "$root"), not sheetsize-0.9.8-$release.$arch: $(cat "$work/install.log")"
+! cmp -s "$root/usr/bin/sheetsize" "$payload/usr/bin/sheetsize" || die "0.9.8 installed the release's own /usr/bin/sheetsize"
 echo "signed-by-a: README's lines install $(installed "$root"); rpm trusts $(trusted "$root")"
 for stage in "signed-by-a-next-b 0.9.9" "release-signed-by-b $version"; do
   # dnf reads the repository again once its copy of the metadata is 48 hours

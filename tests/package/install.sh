@@ -67,7 +67,9 @@ if [ "${1-}" = --inside ]; then
   while read -r name reason; do
     ! readme "$name" "$name.log" || die "README's lines installed from the repository with a $name: $(cat "$work/$name.log")"
     grep -Eq "$reason" "$work/$name.log" || die "the repository with a $name was refused for another reason: $(cat "$work/$name.log")"
-    ! dpkg -s sheetsize sheetsize-archive-keyring >/dev/null 2>&1 || die "the repository with a $name installed a package"
+    for p in sheetsize sheetsize-archive-keyring; do
+      ! dpkg -s "$p" >/dev/null 2>&1 || die "the repository with a $name installed $p"
+    done
     echo "refused, with nothing installed: the repository with a $name: $(grep -E "$reason" "$work/$name.log" | sed -n 1p)"
     rm -f /etc/apt/sources.list.d/sheetsize.sources /usr/share/keyrings/sheetsize-archive-keyring.gpg /var/lib/apt/lists/*repository*
   done <<EOF
@@ -85,6 +87,7 @@ EOF
   }
   readme signed-by-a install.log || die "README's lines failed: $(cat "$work/install.log")"
   installed signed-by-a install.log 0.9.8
+  ! cmp -s /usr/bin/sheetsize /files/sheetsize || die "0.9.8 installed the release's own /usr/bin/sheetsize"
   for stage in "signed-by-a-next-b 0.9.9" "release-signed-by-b $(cat /files/version)"; do
     ln -sfn "/files/repositories/${stage% *}" /repository
     { apt-get update && apt-get upgrade; } >"$work/upgrade.log" 2>&1 ||
