@@ -9,17 +9,19 @@
 # second as next, and so makes the repository too: each .rpm is compared
 # without its signature header (packaging/rpm-unsigned-part.sh), the
 # checksums without their .rpm lines, and the signature and key are left
-# aside. Its repository is compared with the one that the same key makes
-# of the release here, through the release's last steps (signing copies,
-# make-repository.sh): every file the same but what the signing time
+# aside. Its repository is compared with a signed release's own, or else
+# with the one that the same key makes of the release here, through the
+# release's last steps (signing copies, make-repository.sh): every file the same but what the signing time
 # changes, the signatures (InRelease, whose signed text must be Release,
 # Release.gpg, repomd.xml.asc: each must verify with the keyring), the
 # signed .rpm and, in the dnf metadata, the fields that record the .rpm
 # files' checksums, sizes and header ranges, and the metadata files' own
-# sums and names. In that clone, a second build
-# with nothing changed rewrites no release file, nor does one with an
-# uncommitted change, which it names; each time stamp is the release date,
-# and a build with SOURCE_DATE_EPOCH set stamps that instead.
+# sums and names. In that clone, a second build with nothing changed
+# rewrites no release file nor the repository, nor does one with an
+# uncommitted change, which it names; one with a change to packaging/
+# makes no checksums, record or repository until it is undone; each time
+# stamp is the release date, and a build with SOURCE_DATE_EPOCH set stamps
+# that instead.
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
@@ -117,11 +119,16 @@ if [ "$whole_release" = yes ]; then
   for f in $files; do
     case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
   done
-  # Dated as the release was, as the clone's is.
-  (if [ "$built_epoch" = "$release_epoch" ]; then unset SOURCE_DATE_EPOCH; else export SOURCE_DATE_EPOCH=$built_epoch; fi &&
-    make_repository "$work/here" "$version" "$repository_url" "$key" "$next" "${packages[@]}")
+  # A signed release's own repository, or the one that its steps make here
+  # with the clone's key, dated as the release was.
+  here=$repository
+  if [ -z "$signing_key" ]; then
+    here=$work/here
+    (if [ "$built_epoch" = "$release_epoch" ]; then unset SOURCE_DATE_EPOCH; else export SOURCE_DATE_EPOCH=$built_epoch; fi &&
+      make_repository "$here" "$version" "$repository_url" "$key" "$next" "${packages[@]}")
+  fi
   there=$rebuilt/repository
-  (cd "$work/here" && find . -type f ! -path './rpm/repodata/*' | LC_ALL=C sort) >"$work/here.files"
+  (cd "$here" && find . -type f ! -path './rpm/repodata/*' | LC_ALL=C sort) >"$work/here.files"
   (cd "$there" && find . -type f ! -path './rpm/repodata/*' | LC_ALL=C sort) >"$work/there.files"
   diff "$work/here.files" "$work/there.files" >"$work/files.diff" || die "the two repositories hold other files: $(cat "$work/files.diff")"
   while read -r f; do
@@ -129,18 +136,18 @@ if [ "$whole_release" = yes ]; then
       */InRelease | */Release.gpg) ;;
       *.rpm)
         # Assigned first, so that a failure of the tool cannot pass as two empty lines.
-        was=$(unsigned_part "$work/here/rpm" "${f##*/}")
+        was=$(unsigned_part "$here/rpm" "${f##*/}")
         now=$(unsigned_part "$there/rpm" "${f##*/}")
         [ "$was" = "$now" ] || die "the repositories' $f differ in more than their signature"
         ;;
-      *) cmp -s "$work/here/$f" "$there/$f" || die "the repositories' $f differ: $(sha256sum "$work/here/$f" "$there/$f")" ;;
+      *) cmp -s "$here/$f" "$there/$f" || die "the repositories' $f differ: $(sha256sum "$here/$f" "$there/$f")" ;;
     esac
   done <"$work/here.files"
-  was=$(dnf_metadata "$work/here")
+  was=$(dnf_metadata "$here")
   now=$(dnf_metadata "$there")
   [ "$was" = "$now" ] || die "the dnf metadata differ in more than the .rpm files' sums: $(diff <(echo "$was") <(echo "$now"))"
   # The signatures, which differ, verify, and sign what they should.
-  for dir in "$work/here" "$there"; do
+  for dir in "$here" "$there"; do
     dist=$dir/deb/dists/stable keyring=$dir/sheetsize-archive-keyring.gpg
     gpgv --keyring "$keyring" --output "$work/signed-text" "$dist/InRelease" 2>"$work/gpgv.log" ||
       die "$dist/InRelease does not verify: $(cat "$work/gpgv.log")"
@@ -149,7 +156,7 @@ if [ "$whole_release" = yes ]; then
       gpgv --keyring "$keyring" "$f" "${f%.*}" 2>"$work/gpgv.log" || die "$f does not verify: $(cat "$work/gpgv.log")"
     done
   done
-  echo "the clone's repository is the one that the release's steps make here of the release," \
+  echo "the clone's repository is $here again," \
     "but for its signatures, which verify, and the signed .rpm: $(wc -l <"$work/here.files") files and the dnf metadata"
 fi
 
@@ -163,6 +170,11 @@ rewrites_nothing() { # WHAT
   for f in "${release_files[@]}"; do
     [ ! "$rebuilt/$f" -nt "$work/before" ] || die "a build $1 rewrote $f: $(cat "$work/again.log")"
   done
+  if [ "$whole_release" = yes ]; then
+    need "$rebuilt/repository/deb/dists/stable/InRelease"
+    newer=$(find "$rebuilt/repository" -newer "$work/before" -print -quit)
+    [ -z "$newer" ] || die "a build $1 made the repository again: $(cat "$work/again.log")"
+  fi
   for arch in $architectures; do
     cache=$(fact "$arch" build_dir)/CMakeCache.txt
     [ ! "$clone/${cache#"$source_dir"/}" -nt "$work/before" ] || die "a build $1 configured $arch again"
@@ -183,7 +195,7 @@ echo "built again with src/main.cpp changed: no release file rewritten, and it s
 if [ "$whole_release" = yes ]; then
   echo '# an uncommitted line' >>"$clone/packaging/finish-release.sh"
   cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build with packaging/ changed failed"; }
-  for f in "$checksums" "$record"; do
+  for f in "$checksums" "$record" repository; do
     [ ! -e "$rebuilt/$f" ] || die "a build with packaging/finish-release.sh changed and not committed left $f"
   done
   grep -q 'not a release: the files that make it differ from HEAD .*: packaging/finish-release\.sh;' "$work/held.log" ||
@@ -191,7 +203,8 @@ if [ "$whole_release" = yes ]; then
   git -C "$clone" checkout -q packaging/finish-release.sh
   cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the change was undone failed"; }
   same_as "$rebuilt" "$checksums" "$record"
-  echo "built with packaging/finish-release.sh changed: no $checksums or $record until it was undone"
+  [ -f "$rebuilt/repository/deb/dists/stable/InRelease" ] || die "the build after the change was undone made no repository"
+  echo "built with packaging/finish-release.sh changed: no $checksums, $record or repository until it was undone"
 fi
 
 # Every time stamp in a release file, one per line.
