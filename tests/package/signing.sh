@@ -80,11 +80,13 @@ gpg --batch --passphrase '' --quick-add-key "$subkey" rsa3072 sign "$(date -u -d
 while read -r name key message; do
   refused=$work/$name
   mkdir "$refused"
-  cp "$out/$sums" "$refused/"
+  cp "$out/$record" "$refused/"
   ! SOURCE_DATE_EPOCH=$when SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$refused" "$when" "$sums" "$signature" \
-    "$public_key" "$sums" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
+    "$public_key" "$record" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
   grep -q -- "$message" "$refused.log" || die "the $name key was refused for another reason: $(cat "$refused.log")"
-  [ ! -e "$refused/$signature" ] || die "the $name key left a signature"
+  for f in "$sums" "$signature" "$public_key"; do
+    [ ! -e "$refused/$f" ] || die "the $name key left $f"
+  done
   echo "the $name key is refused: $(sed -n 1p "$refused.log")"
 done <<EOF
 weak $(new_key 'sheetsize weak <weak@example.invalid>' rsa2048) not RSA of 3072 bits or more
