@@ -156,7 +156,7 @@ if [ "$whole_release" = yes ]; then
       gpgv --keyring "$keyring" "$f" "${f%.*}" 2>"$work/gpgv.log" || die "$f does not verify: $(cat "$work/gpgv.log")"
     done
   done
-  echo "the clone's repository is $here again," \
+  echo "the clone's repository is the same as $here," \
     "but for its signatures, which verify, and the signed .rpm: $(wc -l <"$work/here.files") files and the dnf metadata"
 fi
 
