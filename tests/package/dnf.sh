@@ -144,6 +144,15 @@ new_root() { # ROOT
 # make-repository.sh makes an apt repository too, of one .deb at least:
 # the release's, repacked as the earlier version.
 gnupg_home
+# dnf's gpg starts an agent in each root's copy of the keys, which would
+# outlive a check that failed and kept its scratch.
+root_agents() {
+  local d
+  for d in "$work"/root/var/cache/dnf/*/pubring "$work"/roots/*/var/cache/dnf/*/pubring; do
+    [ ! -d "$d" ] || gpgconf --homedir "$d" --kill gpg-agent
+  done
+}
+at_exit="root_agents; $at_exit"
 a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
 b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
 repositories=$work/repositories url=file://$work/repository
