@@ -59,7 +59,6 @@ for next in ${SHEETSIZE_NEXT_KEYS-}; do
 done
 
 new=$repo.new
-rm -rf "$new"
 mkdir -p "$new/deb/pool/main" "$new/rpm"
 trap 'rm -rf "$new"' EXIT
 # shellcheck disable=SC2086 # a list of fingerprints
@@ -126,13 +125,13 @@ sign() { # FILE: its detached and armored signature FILE.asc, or OUT with --clea
 # apt: one suite, each architecture's Packages listing the keyring too;
 # SHA256 alone, and each index also under by-hash, so that a client never
 # meets an index that a half-done upload has replaced.
+ftparchive() { apt-ftparchive -o APT::FTPArchive::MD5=false -o APT::FTPArchive::SHA1=false -o APT::FTPArchive::SHA512=false "$@"; }
 cd "$new/deb"
 dist=dists/stable
 for arch in $architectures; do
   dir=$dist/main/binary-$arch
   mkdir -p "$dir/by-hash/SHA256"
-  apt-ftparchive -o APT::FTPArchive::MD5=false -o APT::FTPArchive::SHA1=false -o APT::FTPArchive::SHA512=false \
-    packages --arch "$arch" pool/main >"$dir/Packages" 2>"$new/log" ||
+  ftparchive packages --arch "$arch" pool/main >"$dir/Packages" 2>"$new/log" ||
     die "apt-ftparchive packages: $(cat "$new/log")"
   gzip -9n -k "$dir/Packages"
   xz -T1 -k "$dir/Packages"
@@ -140,8 +139,7 @@ for arch in $architectures; do
     cp "$f" "$dir/by-hash/SHA256/$(sha256sum "$f" | cut -d' ' -f1)"
   done
 done
-apt-ftparchive -o APT::FTPArchive::MD5=false -o APT::FTPArchive::SHA1=false -o APT::FTPArchive::SHA512=false \
-  -o APT::FTPArchive::Release::Origin=sheetsize -o APT::FTPArchive::Release::Label=sheetsize \
+ftparchive -o APT::FTPArchive::Release::Origin=sheetsize -o APT::FTPArchive::Release::Label=sheetsize \
   -o APT::FTPArchive::Release::Suite=stable -o APT::FTPArchive::Release::Codename=stable \
   -o APT::FTPArchive::Release::Date="$(LC_ALL=C date -u -d "@$epoch" '+%a, %d %b %Y %H:%M:%S UTC')" \
   -o APT::FTPArchive::Release::Architectures="$architectures" -o APT::FTPArchive::Release::Components=main \

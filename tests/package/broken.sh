@@ -9,9 +9,9 @@
 # folder of links to the real files, copies of those it spoils, and facts
 # whose out is that folder. install.sh, dnf.sh, run-on-oldest-libc.sh and
 # distribution.sh judge the packages only in a Debian root, an installroot
-# or a whole build, too dear here: each is handed a missing file instead. Only a whole
-# release from a git checkout has every file that the rows spoil; any other
-# build is skipped (status 77).
+# or a whole build, too dear here: each is handed a missing file instead.
+# Only a whole release from a git checkout has every file that the rows
+# spoil; any other build is skipped (status 77).
 # Usage: broken.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"

@@ -10,8 +10,9 @@
 # configuring wrote; oldest_runner, which runs a binary against the oldest
 # C library; at_most, which compares versions; gnupg_home and new_key, for
 # checks that sign with throwaway keys; sign_copies, publish_repository
-# and make_repository, the release's signing and repository steps; as_made, a release file before signing; repack_deb;
-# readme_lines, README's commands; and lintian_report.
+# and make_repository, the release's signing and repository steps;
+# as_made, a release file before signing; repack_deb; readme_lines,
+# README's commands; and lintian_report.
 set -eEuo pipefail
 # The suite's shared helper (tests/check.sh), or beside this file where a
 # Debian root has the two copied into one folder.
@@ -154,7 +155,7 @@ readme_lines() { # SCRIPT URL
 # What lintian reports on DEB, with every tag shown: nothing when it is
 # clean. lintian refuses to run as root, so it runs as nobody then.
 lintian_report() { # DEB
-  local dir
+  local dir as_user
   dir=$(mktemp -d "$work/lintian.XXXXXX")
   cp "$1" "$dir/"
   mkdir "$dir/home" "$dir/tmp"

@@ -52,7 +52,7 @@ stanzas() { # NAME...
 # Checks REPO as made for URL on EPOCH, signed with the first of KEYS,
 # fingerprints.
 check_repository() { # REPO URL EPOCH KEYS...
-  local repo=$1 url=$2 epoch=$3 signer=$4 dist dir arch f sum size path want got signature signed
+  local repo=$1 url=$2 epoch=$3 signer=$4 keyring ids dist dir arch f sum size path want got signature signed
   shift 3
   keyring=$repo/sheetsize-archive-keyring.gpg
   need "$keyring" "$repo/sheetsize-archive-keyring.asc" "$repo/sheetsize.sources" "$repo/sheetsize.repo"

@@ -115,15 +115,15 @@ dnf_metadata() { # DIR
   done
 }
 if [ "$whole_release" = yes ]; then
-  packages=()
-  for f in $files; do
-    case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
-  done
   # A signed release's own repository, or the one that its steps make here
   # with the clone's key, dated as the release was.
   here=$repository
   if [ -z "$signing_key" ]; then
     here=$work/here
+    packages=()
+    for f in $files; do
+      case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
+    done
     (if [ "$built_epoch" = "$release_epoch" ]; then unset SOURCE_DATE_EPOCH; else export SOURCE_DATE_EPOCH=$built_epoch; fi &&
       make_repository "$here" "$version" "$repository_url" "$key" "$next" "${packages[@]}")
   fi
