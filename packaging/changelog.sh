@@ -1,10 +1,11 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Reads the project's changelog, newest release first, each release as
-#   sheetsize VERSION (YYYY-MM-DD)
+#   sheetsize VERSION (YYYY-MM-DD) or sheetsize VERSION (YYYY-MM-DD HH:MM)
 #   (a blank line)
 #     * a change, its further lines indented by four blanks
-# and writes it in the form that the caller names:
+# where the time is UTC and 00:00 when left out, each release later than
+# the one below it, and writes it in the form that the caller names:
 #   latest CHANGELOG                   "VERSION DATE EPOCH" of the newest release
 #   debian CHANGELOG MAINTAINER        a Debian changelog
 #   rpm    CHANGELOG PACKAGER RELEASE  the body of an rpm %changelog
@@ -14,14 +15,18 @@ me=$(basename "$0")
 form=$1 file=$2 who=${3-} release=${4-}
 [ -r "$file" ] || { echo "$me: cannot read $file" >&2; exit 1; }
 
-# One line per release: "LINE VERSION DATE"; any line out of form is an error,
-# since a changelog that tools misread is worse than none.
+# One line per release: "LINE VERSION DATE TIME"; any line out of form is an
+# error, since a changelog that tools misread is worse than none.
 releases=$(awk -v file="$file" '
   function fail(why) { printf "%s:%d: %s\n", file, NR, why > "/dev/stderr"; bad = 1; exit 1 }
   length($0) > 80 { fail("line longer than 80 characters") }
-  /^sheetsize [0-9]+(\.[0-9]+)* \([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\)$/ {
+  /^sheetsize [0-9]+(\.[0-9]+)* \([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]( [0-9][0-9]:[0-9][0-9])?\)$/ {
     if (NR > 1 && (prev != "" || !body)) fail("a release starts after a blank line and a change")
-    gsub(/[()]/, "", $3); print NR, $2, $3; state = "head"; body = 0; prev = $0; next
+    # project() takes a version of four numbers at most.
+    if (split($2, numbers, ".") > 4) fail("a version of more than four numbers")
+    time = NF == 4 ? $4 : "00:00"
+    if (substr(time, 1, 2) + 0 > 23 || substr(time, 4, 2) + 0 > 59) fail("no such time of day")
+    gsub(/[()]/, "", $3); sub(/\)/, "", time); print NR, $2, $3, time; state = "head"; body = 0; prev = $0; next
   }
   state == "head" { if ($0 != "") fail("a blank line follows the release line"); state = "body"; prev = $0; next }
   state == "body" && /^  \* [^ ]/ { body = 1; prev = $0; next }
@@ -31,26 +36,40 @@ releases=$(awk -v file="$file" '
   END { if (!bad && !body) fail("no release, or a release without changes") }
 ' "$file")
 
-# DAY at midnight UTC in date's FORMAT; refuses a day that does not exist.
-day_as() { # DAY FORMAT
-  LC_ALL=C date -u -d "$1 00:00:00" "$2" 2>/dev/null || { echo "$me: $file: $1 is not a date" >&2; exit 1; }
+# DAY at TIME, UTC, in date's FORMAT; refuses a day that does not exist.
+moment_as() { # DAY TIME FORMAT
+  LC_ALL=C date -u -d "$1 $2:00" "$3" 2>/dev/null || { echo "$me: $file: $1 is not a date" >&2; exit 1; }
 }
 
-echo "$releases" | while read -r line version day; do day_as "$day" +%s >/dev/null; done
+# Each release later than the one below it: the packages' time stamps and
+# Debian's tools order releases by it.
+echo "$releases" | {
+  newer=
+  while read -r line version day time; do
+    epoch=$(moment_as "$day" "$time" +%s)
+    entry="sheetsize $version ($day $time)"
+    [ -z "$newer" ] || [ "$epoch" -lt "$newer" ] || {
+      echo "$me: $file:$newer_entry is not later than the entry below it, line $line: $entry" >&2
+      exit 1
+    }
+    newer=$epoch newer_entry="$line: $entry"
+  done
+}
 
 # Prints the changes of the release whose line is $1, as they stand.
 changes_of() {
   awk -v from="$1" 'NR > from + 1 { if (/^sheetsize /) exit; print }' "$file" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
 }
 
-debian_entry() { # LINE VERSION DAY
+debian_entry() { # LINE VERSION DAY TIME
   printf 'sheetsize (%s) unstable; urgency=medium\n\n' "$2"
   changes_of "$1"
-  printf '\n -- %s  %s\n' "$who" "$(day_as "$3" -R)"
+  printf '\n -- %s  %s\n' "$who" "$(moment_as "$3" "$4" -R)"
 }
 
-rpm_entry() { # LINE VERSION DAY
-  printf '* %s %s - %s-%s\n' "$(day_as "$3" '+%a %b %d %Y')" "$who" "$2" "$release"
+# rpm's %changelog has days alone.
+rpm_entry() { # LINE VERSION DAY TIME
+  printf '* %s %s - %s-%s\n' "$(moment_as "$3" "$4" '+%a %b %d %Y')" "$who" "$2" "$release"
   changes_of "$1" | sed -e 's/^  \* /- /' -e 's/^    /  /'
 }
 
@@ -58,11 +77,11 @@ rpm_entry() { # LINE VERSION DAY
 each_release() { # ENTRY
   [ -n "$who" ] || { echo "$me: the $form form needs the maintainer's name" >&2; exit 2; }
   echo "$releases" | {
-    read -r line version day
-    "$1" "$line" "$version" "$day"
-    while read -r line version day; do
+    read -r line version day time
+    "$1" "$line" "$version" "$day" "$time"
+    while read -r line version day time; do
       echo
-      "$1" "$line" "$version" "$day"
+      "$1" "$line" "$version" "$day" "$time"
     done
   }
 }
@@ -70,8 +89,8 @@ each_release() { # ENTRY
 case $form in
 latest)
   echo "$releases" | head -n 1 | {
-    read -r line version day
-    echo "$version $day $(day_as "$day" +%s)"
+    read -r line version day time
+    echo "$version $day $(moment_as "$day" "$time" +%s)"
   } ;;
 debian) each_release debian_entry ;;
 rpm)

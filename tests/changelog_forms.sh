@@ -1,7 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The changelog tool: a changelog out of form is refused with its line, and
-# one of two releases gives both, newest first, in Debian's and rpm's forms.
+# The changelog tool: a changelog out of form, or with a release that is not
+# later than the one below it, is refused with its line; one of three
+# releases, two of them on one day, gives them all, newest first, in
+# Debian's form with their times and in rpm's with their days.
 # Usage: changelog_forms.sh CHANGELOG_TOOL
 set -eu
 tool=$1
@@ -10,8 +12,12 @@ tool=$1
 
 good='sheetsize 1.1.0 (2027-03-01)
 
-  * Second release, with a change that runs on
+  * Third release, with a change that runs on
     to a second line.
+
+sheetsize 1.0.1 (2026-12-22 14:30)
+
+  * Second release, the same day.
 
 sheetsize 1.0.0 (2026-12-22)
 
@@ -38,25 +44,39 @@ a line over 80 characters|bad:3:|sheetsize 1.0.0 (2026-12-22)\n\n  * $long\n
 a release without changes|bad:|sheetsize 1.0.0 (2026-12-22)\n\n
 a release right after a change|bad:4:|sheetsize 1.0.1 (2026-12-23)\n\n  * x\nsheetsize 1.0.0 (2026-12-22)\n\n  * y\n
 no version|bad:1:|sheetsize (2026-12-22)\n\n  * x\n
+no such time|bad:1:|sheetsize 1.0.0 (2026-12-22 24:00)\n\n  * x\n
+a time without minutes|bad:1:|sheetsize 1.0.0 (2026-12-22 14)\n\n  * x\n
+a version of five numbers|bad:1:|sheetsize 1.0.0.0.1 (2026-12-22)\n\n  * x\n
+a release at the time of the one below|bad:1: sheetsize 1.0.1 (2026-12-22 00:00) is not later than the entry below it, line 5: sheetsize 1.0.0 (2026-12-22 00:00)|sheetsize 1.0.1 (2026-12-22)\n\n  * x\n\nsheetsize 1.0.0 (2026-12-22)\n\n  * y\n
+a release before the one below|bad:1: sheetsize 1.0.1 (2026-12-22 09:00) is not later than the entry below it, line 5: sheetsize 1.0.0 (2026-12-22 14:30)|sheetsize 1.0.1 (2026-12-22 09:00)\n\n  * x\n\nsheetsize 1.0.0 (2026-12-22 14:30)\n\n  * y\n
 CASES
 
 printf '%s' "$good" >"$work/good"
 [ "$(sh "$tool" latest "$work/good")" = "1.1.0 2027-03-01 $(date -u -d 2027-03-01 +%s)" ] ||
   fail "latest: $(sh "$tool" latest "$work/good")"
+# An entry with a time: the day alone, and the moment in UTC, whatever the caller's zone.
+sed 1,5d "$work/good" >"$work/timed"
+[ "$(TZ=Asia/Tokyo sh "$tool" latest "$work/timed")" = "1.0.1 2026-12-22 $(date -u -d '2026-12-22 14:30' +%s)" ] ||
+  fail "latest, with a time: $(sh "$tool" latest "$work/timed")"
 
 sh "$tool" debian "$work/good" 'A Packager <packager@example.org>' >"$work/debian"
 versions=$(dpkg-parsechangelog -l "$work/debian" --format rfc822 --all | sed -n 's/^Version: //p' | tr '\n' ' ')
-[ "$versions" = "1.1.0 1.0.0 " ] || fail "Debian form: versions $versions"
-[ "$(dpkg-parsechangelog -l "$work/debian" -S Date)" = "Mon, 01 Mar 2027 00:00:00 +0000" ] ||
-  fail "Debian form: date $(dpkg-parsechangelog -l "$work/debian" -S Date)"
+[ "$versions" = "1.1.0 1.0.1 1.0.0 " ] || fail "Debian form: versions $versions"
+dates=$(dpkg-parsechangelog -l "$work/debian" --format rfc822 --all | sed -n 's/^Date: //p')
+[ "$dates" = "Mon, 01 Mar 2027 00:00:00 +0000
+Tue, 22 Dec 2026 14:30:00 +0000
+Tue, 22 Dec 2026 00:00:00 +0000" ] || fail "Debian form: dates $dates"
 dpkg-parsechangelog -l "$work/debian" -S Changes | grep -q '^    to a second line\.$' ||
   fail "Debian form: the change's second line is lost"
 
 sh "$tool" rpm "$work/good" 'A Packager <packager@example.org>' 1 >"$work/rpm"
 cat >"$work/rpm.expected" <<'RPM'
 * Mon Mar 01 2027 A Packager <packager@example.org> - 1.1.0-1
-- Second release, with a change that runs on
+- Third release, with a change that runs on
   to a second line.
+
+* Tue Dec 22 2026 A Packager <packager@example.org> - 1.0.1-1
+- Second release, the same day.
 
 * Tue Dec 22 2026 A Packager <packager@example.org> - 1.0.0-1
 - First release.
