@@ -8,9 +8,12 @@
 #   at the top what a user puts on their machine: sheetsize.sources,
 #   sheetsize-archive-keyring.gpg (binary, as apt's Signed-By wants),
 #   sheetsize.repo and the same keys armored, sheetsize-archive-keyring.asc.
-# The keys are SHEETSIZE_SIGNING_KEY's and SHEETSIZE_NEXT_KEYS' (fingerprints
-# in the same GnuPG home, each judged as signing-key.sh judges the signing
-# key), so that a key ships before it signs. Everything
+# SHEETSIZE_SIGNING_KEY names the keys that sign it, separated by blanks:
+# the release's key first, and further ones (fingerprints, which
+# signing-key.sh judges with --further), so that users who hold only one
+# of them verify it. The keys shipped are those and SHEETSIZE_NEXT_KEYS'
+# (fingerprints in the same GnuPG home, each judged as the release's key),
+# so that a key ships before it signs. Everything
 # but the signatures is a function of the inputs: the Release is dated
 # EPOCH, the release date, and has no Valid-Until, which would call for
 # signing again on a schedule; apt refuses a Release dated in the future,
@@ -19,7 +22,7 @@
 # keyring package carries. With --held-by HELD, a file that lists what
 # holds the release back, and that list not empty, it makes none. It
 # removes an earlier REPO first, so that a refusal leaves none either.
-# Usage: SHEETSIZE_SIGNING_KEY=KEY [SHEETSIZE_NEXT_KEYS='FPR...'] make-repository.sh [--held-by HELD] REPO VERSION EPOCH URL MAINTAINER DOC FILE...
+# Usage: SHEETSIZE_SIGNING_KEY='KEY [FPR...]' [SHEETSIZE_NEXT_KEYS='FPR...'] make-repository.sh [--held-by HELD] REPO VERSION EPOCH URL MAINTAINER DOC FILE...
 set -eu
 me=make-repository.sh
 die() { echo "$me: $*" >&2; exit 1; }
@@ -38,22 +41,31 @@ if [ -n "$held" ]; then
   echo "$me: not a release, and no repository: these differ from HEAD: $held" >&2
   exit 0
 fi
-key=${SHEETSIZE_SIGNING_KEY-}
+signers=$(echo "${SHEETSIZE_SIGNING_KEY-}" | xargs)
+key=${signers%% *}
 [ -n "$key" ] || die "SHEETSIZE_SIGNING_KEY is not set: an unsigned release has no repository"
 for tool in apt-ftparchive:apt-utils createrepo_c:createrepo-c gpg:gpg dpkg-deb:dpkg xz:xz-utils rpm:rpm; do
   command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
-day=$(date -u -d "@$epoch" +%Y-%m-%d)
+when=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M UTC')
 [ "$epoch" -le "$(date +%s)" ] ||
-  die "the release date $day lies in the future, and apt refuses a Release dated after its clock: make the repository on or after $day"
+  die "the release time $when lies in the future, and apt refuses a Release dated after its clock: make the repository at $when or later"
 sh "$(dirname "$0")/signing-key.sh" "$key" "$epoch"
+fingerprint() { # VARIABLE FPR
+  case $2 in
+    *[!0-9A-Fa-f]* | "") die "$1: $2 is not a fingerprint" ;;
+  esac
+  [ ${#2} = 40 ] || die "$1: $2 is not a fingerprint"
+}
 # gpg exports what it finds of several names, and says nothing of the others.
 count=1
+for further in ${signers#"$key"}; do
+  fingerprint SHEETSIZE_SIGNING_KEY "$further"
+  sh "$(dirname "$0")/signing-key.sh" --further "$further" "$epoch"
+  count=$((count + 1))
+done
 for next in ${SHEETSIZE_NEXT_KEYS-}; do
-  case $next in
-    *[!0-9A-Fa-f]* | "") die "SHEETSIZE_NEXT_KEYS: $next is not a fingerprint" ;;
-  esac
-  [ ${#next} = 40 ] || die "SHEETSIZE_NEXT_KEYS: $next is not a fingerprint"
+  fingerprint SHEETSIZE_NEXT_KEYS "$next"
   sh "$(dirname "$0")/signing-key.sh" --next "$next" "$epoch"
   count=$((count + 1))
 done
@@ -61,12 +73,13 @@ done
 new=$repo.new
 mkdir -p "$new/deb/pool/main" "$new/rpm"
 trap 'rm -rf "$new"' EXIT
+shipped=$(echo "$signers ${SHEETSIZE_NEXT_KEYS-}" | xargs)
 # shellcheck disable=SC2086 # a list of fingerprints
-gpg --batch --export-options export-minimal --export "$key" ${SHEETSIZE_NEXT_KEYS-} >"$new/sheetsize-archive-keyring.gpg"
+gpg --batch --export-options export-minimal --export $shipped >"$new/sheetsize-archive-keyring.gpg"
 # shellcheck disable=SC2086 # a list of fingerprints
-gpg --batch --armor --export-options export-minimal --export "$key" ${SHEETSIZE_NEXT_KEYS-} >"$new/sheetsize-archive-keyring.asc"
+gpg --batch --armor --export-options export-minimal --export $shipped >"$new/sheetsize-archive-keyring.asc"
 exported=$(gpg --batch --with-colons --show-keys "$new/sheetsize-archive-keyring.gpg" 2>/dev/null | grep -c '^pub:' || true)
-[ "$exported" = "$count" ] || die "gpg exports $exported distinct keys of $key ${SHEETSIZE_NEXT_KEYS-}, not $count: name each key once"
+[ "$exported" = "$count" ] || die "gpg exports $exported distinct keys of $shipped, not $count: name each key once"
 
 # The keyring package, all of it stamped with the release date.
 pkg=$new/keyring
@@ -118,9 +131,13 @@ for f; do
 done
 architectures=$(echo "$architectures" | tr ' ' '\n' | LC_ALL=C sort -u | xargs)
 
-sign() { # FILE: its detached and armored signature FILE.asc, or OUT with --clearsign
-  gpg --batch --yes --digest-algo SHA512 --local-user "$key" "$@" ||
-    die "gpg cannot sign with $key (is its passphrase cached in gpg-agent?)"
+# One signature by each signing key, so that a user who holds any of them verifies.
+users=
+for k in $signers; do users="$users --local-user $k"; done
+sign() { # GPG_OPTION...
+  # shellcheck disable=SC2086 # options of their own words
+  gpg --batch --yes --digest-algo SHA512 $users "$@" ||
+    die "gpg cannot sign with $signers (is each passphrase cached in gpg-agent?)"
 }
 # apt: one suite, each architecture's Packages listing the keyring too;
 # SHA256 alone, and each index also under by-hash, so that a client never

@@ -21,7 +21,7 @@ foreach(var SHEETSIZE_DEBIAN_MIRROR SHEETSIZE_OLDEST_MIRROR)
   endif()
 endforeach()
 set(SHEETSIZE_SIGNING_KEY "" CACHE STRING
-  "Key id or fingerprint in the caller's GnuPG home that signs the release's .rpm packages, checksums and repositories (empty: unsigned)")
+  "Keys in the caller's GnuPG home, separated by blanks: the first (a key id or fingerprint) signs the release's .rpm packages, checksums and repositories, each further one (a fingerprint) the repositories too (empty: unsigned)")
 set(SHEETSIZE_NEXT_KEYS "" CACHE STRING
   "Fingerprints, separated by blanks, of further public keys in that GnuPG home, shipped to the repositories' users before they sign")
 # README.md shows the placeholder, which its checks replace.
@@ -34,9 +34,22 @@ set(state ${out}/inputs)
 # What this build reads from the work tree: a change there holds the release back.
 set(own_files CMakeLists.txt CMakePresets.json cmake packaging)
 sheetsize_tarball_name(${PROJECT_VERSION} tarball)
-string(REPLACE ";" " " next_keys "${SHEETSIZE_NEXT_KEYS}")
+# The key lists as lists, however they were separated; the release's key is the first.
+function(key_list var out)
+  string(REPLACE ";" " " keys "${${var}}")
+  separate_arguments(keys UNIX_COMMAND "${keys}")
+  set(${out} ${keys} PARENT_SCOPE)
+endfunction()
+key_list(SHEETSIZE_SIGNING_KEY signers)
+key_list(SHEETSIZE_NEXT_KEYS next)
+set(release_key)
+if(signers)
+  list(GET signers 0 release_key)
+endif()
+list(JOIN signers " " signing_keys)
+list(JOIN next " " next_keys)
 add_custom_target(release_inputs
-  COMMAND ${CMAKE_COMMAND} -E env "SHEETSIZE_RELEASE_KEYS=${SHEETSIZE_SIGNING_KEY} ${next_keys}"
+  COMMAND ${CMAKE_COMMAND} -E env "SHEETSIZE_RELEASE_KEYS=${signing_keys} ${next_keys}"
           sh ${CMAKE_CURRENT_SOURCE_DIR}/release-inputs.sh ${PROJECT_SOURCE_DIR} ${out} ${state}
           ${sheetsize_release_epoch} ${own_files}
   BYPRODUCTS ${state}/commit ${state}/epoch ${state}/mirrors ${state}/held ${state}/keys
@@ -200,15 +213,16 @@ set(repository ${out}/repository)
 if(left_out)
   list(JOIN left_out ", " left_out)
   message(WARNING "Not a release: it leaves out ${left_out}, and so makes no ${sheetsize_checksums_name}")
-  if(SHEETSIZE_SIGNING_KEY)
+  if(signers)
     message(WARNING "SHEETSIZE_SIGNING_KEY is set, but only a release is signed")
   endif()
   add_custom_command(OUTPUT ${copies}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${sheetsize_checksums_name} ${sheetsize_signature_name}
             ${sheetsize_public_key_name} ${record}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${repository}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh . ${released}
     COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
-    DEPENDS ${made}
+    DEPENDS ${made} ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh
     WORKING_DIRECTORY ${out}
     VERBATIM)
   set(finished ${copies})
@@ -216,17 +230,41 @@ else()
   set(whole_release yes)
   set(sums ${out}/${sheetsize_checksums_name})
   set(repository_files)
-  if(SHEETSIZE_SIGNING_KEY)
+  if(signers)
     sheetsize_require(gpg gpg)
     sheetsize_require(rpm rpmsign)
     sheetsize_require(apt-utils apt-ftparchive)
     sheetsize_require(createrepo-c createrepo_c)
     sheetsize_require(xz-utils xz)
-    message(STATUS "Release signed with the key ${SHEETSIZE_SIGNING_KEY}, with its repository for "
-      "${SHEETSIZE_REPOSITORY_URL}; next keys, shipped in it: ${SHEETSIZE_NEXT_KEYS}")
+    set(shown_next "${next_keys}")
+    if(NOT next)
+      set(shown_next none)
+    endif()
+    message(STATUS "Release signed with the key ${release_key}, its repositories by ${signing_keys}, for "
+      "${SHEETSIZE_REPOSITORY_URL}; next keys, shipped in it: ${shown_next}")
     if(SHEETSIZE_REPOSITORY_URL STREQUAL "${repository_placeholder}")
       message(WARNING "SHEETSIZE_REPOSITORY_URL is the placeholder ${repository_placeholder}: the repository's "
         ".sources and .repo files point there until it names the URL at which it is published")
+    endif()
+    if(SHEETSIZE_MAINTAINER STREQUAL "${maintainer_placeholder}")
+      message(WARNING "SHEETSIZE_MAINTAINER is the placeholder ${maintainer_placeholder}: the packages and "
+        "their changelogs name it until it names who publishes them")
+    endif()
+    # A further key that expires soon stops signing then; the step refuses a weak, expired or revoked one.
+    list(SUBLIST signers 1 -1 further)
+    foreach(key IN LISTS further)
+      execute_process(COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh --further ${key} ${sheetsize_release_epoch}
+        ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE OUTPUT_QUIET)
+      if(said)
+        message(WARNING "${said}")
+      endif()
+    endforeach()
+    string(TIMESTAMP now "%s" UTC)
+    if(sheetsize_release_epoch GREATER now)
+      execute_process(COMMAND date -u -d @${sheetsize_release_epoch} "+%Y-%m-%d %H:%M UTC"
+        OUTPUT_VARIABLE when OUTPUT_STRIP_TRAILING_WHITESPACE)
+      message(WARNING "The release time ${when} lies in the future: its repository can be made at ${when} "
+        "or later, since apt refuses a Release dated after its clock")
     endif()
     list(APPEND sums ${out}/${sheetsize_signature_name} ${out}/${sheetsize_public_key_name})
     set(repository_files ${repository}/sheetsize.sources ${repository}/deb/dists/stable/InRelease
@@ -244,21 +282,23 @@ else()
   # and drops the repository made of earlier copies, if any.
   add_custom_command(OUTPUT ${copies} ${sums}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${repository}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh . ${released} ${record}
     COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
-    COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${SHEETSIZE_SIGNING_KEY}
+    COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${release_key}
             sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh --held-by ${state}/held . ${sheetsize_release_epoch}
             ${sheetsize_checksums_name} ${sheetsize_signature_name} ${sheetsize_public_key_name} ${released} ${record}
     DEPENDS ${made} ${tarball_file} ${out}/${record} ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh
-            ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/held ${state}/keys
+            ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh
+            ${state}/held ${state}/keys
     WORKING_DIRECTORY ${out}
     VERBATIM)
   list(APPEND released ${record})
   set(finished ${copies} ${sums})
-  if(SHEETSIZE_SIGNING_KEY)
+  if(signers)
     set(packages ${released})
     list(FILTER packages INCLUDE REGEX "\\.(deb|rpm)$")
     add_custom_command(OUTPUT ${repository_files}
-      COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${SHEETSIZE_SIGNING_KEY}
+      COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${signing_keys}
               SHEETSIZE_NEXT_KEYS=${next_keys}
               sh ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh --held-by ${state}/held ${repository}
               ${PROJECT_VERSION} ${sheetsize_release_epoch} ${SHEETSIZE_REPOSITORY_URL} ${SHEETSIZE_MAINTAINER}
@@ -286,7 +326,7 @@ set(all_facts
   "install_debians=${install_debians}" "maintainer=${SHEETSIZE_MAINTAINER}" "rpm_release=${sheetsize_rpm_release}"
   "summary=${sheetsize_summary}" "description=${sheetsize_description}"
   "debian_mirror=${SHEETSIZE_DEBIAN_MIRROR}" "oldest_mirror=${SHEETSIZE_OLDEST_MIRROR}"
-  "signing_key=${SHEETSIZE_SIGNING_KEY}" "prefix=${package_name}" "tarball=${tarball}" "record=${record}"
+  "signing_key=${release_key}" "signing_keys=${signing_keys}" "prefix=${package_name}" "tarball=${tarball}" "record=${record}"
   "checksums=${sheetsize_checksums_name}" "signature=${sheetsize_signature_name}"
   "public_key=${sheetsize_public_key_name}" "files=${files}" "repository=${repository}"
   "repository_url=${SHEETSIZE_REPOSITORY_URL}" "repository_placeholder=${repository_placeholder}"
