@@ -85,9 +85,10 @@ new_key() { # UID TYPE [EXPIRY]
 }
 # The release's own steps, on files of the check's: sign_copies signs
 # copies of FILES in DIR with KEY (finish-release.sh); publish_repository
-# makes REPO of FILES as they are, VERSION for URL, signed with KEY and
-# shipping NEXT, fingerprints, too (make-repository.sh); make_repository
-# does both, in a scratch folder of its own.
+# makes REPO of FILES as they are, VERSION for URL, signed with KEYS (the
+# release's key first, as SHEETSIZE_SIGNING_KEY names them) and shipping
+# NEXT, fingerprints, too (make-repository.sh); make_repository does both,
+# the packages signed by the first of KEYS, in a scratch folder of its own.
 sign_copies() { # DIR KEY FILE...
   local dir=$1 key=$2 f names=()
   shift 2
@@ -98,17 +99,17 @@ sign_copies() { # DIR KEY FILE...
   SHEETSIZE_SIGNING_KEY=$key sh "$source_dir/packaging/finish-release.sh" "$dir" "$release_epoch" \
     SUMS SUMS.asc KEY.asc "${names[@]}" 2>"$work/sign.log" || die "finish-release.sh failed: $(cat "$work/sign.log")"
 }
-publish_repository() { # REPO VERSION URL KEY NEXT FILE...
+publish_repository() { # REPO VERSION URL KEYS NEXT FILE...
   local repo=$1 version=$2 url=$3 key=$4 next=$5
   shift 5
   SHEETSIZE_SIGNING_KEY=$key SHEETSIZE_NEXT_KEYS=$next sh "$source_dir/packaging/make-repository.sh" "$repo" "$version" \
     "$release_epoch" "$url" "$maintainer" "$keyring_doc" "$@" 2>"$work/repository.log" ||
     die "make-repository.sh failed: $(cat "$work/repository.log")"
 }
-make_repository() { # REPO VERSION URL KEY NEXT FILE...
+make_repository() { # REPO VERSION URL KEYS NEXT FILE...
   local copies f copied=()
   copies=$(mktemp -d "$work/signed.XXXXXX")
-  sign_copies "$copies" "$4" "${@:6}"
+  sign_copies "$copies" "${4%% *}" "${@:6}"
   for f in "${@:6}"; do copied+=("$copies/${f##*/}"); done
   publish_repository "${@:1:5}" "${copied[@]}"
   rm -rf "$copies"

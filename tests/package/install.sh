@@ -13,10 +13,15 @@
 # lines, with the repository's URL put in, refuse a repository whose
 # InRelease or whose Packages was tampered with, and install nothing; from
 # one signed by A alone, they install sheetsize and its keyring 0.9.8 (the
-# release's package repacked); `apt-get update && apt-get upgrade` takes
-# 0.9.9, signed by A, whose keyring ships B too, and then this release,
-# signed by B alone, with no other step and no warning, and its own
-# /usr/bin/sheetsize.
+# release's package repacked). Then, with no other step and no warning,
+# `apt-get update && apt-get upgrade` takes, for a user of every release,
+# 0.9.9, signed by A, whose keyring ships B too, 0.9.10, signed by B and A,
+# and this release, signed by B alone, with its own /usr/bin/sheetsize; for
+# a user who skipped 0.9.9, and so holds A alone, 0.9.10 and then this
+# release. A user who holds A alone when B signs alone is warned of the
+# missing key, upgrades nothing, and upgrades once README's first line,
+# run again as README says for that case, has fetched the keyring again. Each user starts again from 0.9.8,
+# in the same root.
 # Usage: install.sh FACTS RELEASE
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -85,17 +90,47 @@ EOF
     ! grep -E '^(W|E):' "$work/$2" || die "$1: apt warned: $(cat "$work/$2")"
     echo "$1: sheetsize and sheetsize-archive-keyring $3"
   }
-  readme signed-by-a install.log || die "README's lines failed: $(cat "$work/install.log")"
-  installed signed-by-a install.log 0.9.8
-  ! cmp -s /usr/bin/sheetsize /files/sheetsize || die "0.9.8 installed the release's own /usr/bin/sheetsize"
-  for stage in "signed-by-a-next-b 0.9.9" "release-signed-by-b $(cat /files/version)"; do
-    ln -sfn "/files/repositories/${stage% *}" /repository
-    { apt-get update && apt-get upgrade; } >"$work/upgrade.log" 2>&1 ||
-      die "${stage% *}: apt-get update && apt-get upgrade failed: $(cat "$work/upgrade.log")"
-    installed "${stage% *}" upgrade.log "${stage#* }"
-  done
-  cmp /usr/bin/sheetsize /files/sheetsize || die "the upgrade installed another /usr/bin/sheetsize than the release's"
-  echo "upgraded to the release's own /usr/bin/sheetsize, signed by B alone"
+  upgrade() { # REPOSITORY LOG
+    ln -sfn "/files/repositories/$1" /repository
+    { apt-get update && apt-get upgrade; } >"$work/$2" 2>&1
+  }
+  # A user who installs 0.9.8, signed by A alone, by README's lines.
+  first_install() { # USER
+    apt-get purge -y -qq sheetsize sheetsize-archive-keyring >"$work/purge.log" 2>&1 ||
+      { cat "$work/purge.log" >&2; die "apt purge failed"; }
+    rm -f /etc/apt/sources.list.d/sheetsize.sources /usr/share/keyrings/sheetsize-archive-keyring.gpg /var/lib/apt/lists/*repository*
+    readme signed-by-a "$1.log" || die "$1: README's lines failed: $(cat "$work/$1.log")"
+    installed signed-by-a "$1.log" 0.9.8
+    ! cmp -s /usr/bin/sheetsize /files/sheetsize || die "0.9.8 installed the release's own /usr/bin/sheetsize"
+  }
+  # From 0.9.8, each "REPOSITORY VERSION" in turn, with no other step.
+  upgrades() { # USER STAGE...
+    local stage
+    first_install "$1"
+    for stage in "${@:2}"; do
+      upgrade "${stage% *}" "$1-${stage% *}.log" ||
+        die "$1, ${stage% *}: apt-get update && apt-get upgrade failed: $(cat "$work/$1-${stage% *}.log")"
+      installed "${stage% *}" "$1-${stage% *}.log" "${stage#* }"
+    done
+    cmp /usr/bin/sheetsize /files/sheetsize || die "$1: the upgrade installed another /usr/bin/sheetsize than the release's"
+    echo "$1: upgraded to the release's own /usr/bin/sheetsize, signed by B alone"
+  }
+  upgrades every-release "signed-by-a-next-b 0.9.9" "signed-by-b-and-a 0.9.10" "release-signed-by-b $(cat /files/version)"
+  # Who skipped the release that shipped B takes it from one signed by both.
+  upgrades skipped "signed-by-b-and-a 0.9.10" "release-signed-by-b $(cat /files/version)"
+  # Who still holds A alone once B signs alone is warned, upgrades nothing,
+  # and after README's line for that case upgrades as everyone else.
+  first_install late
+  upgrade release-signed-by-b late-warned.log && got=0 || got=$?
+  grep -Eq 'NO_PUBKEY|Missing key' "$work/late-warned.log" ||
+    die "late: apt says nothing of the key it lacks (status $got): $(cat "$work/late-warned.log")"
+  [ "$(dpkg-query -W -f '${Version}' sheetsize)" = 0.9.8 ] || die "late: upgraded without the key: $(cat "$work/late-warned.log")"
+  echo "late: status $got, sheetsize stays 0.9.8, and apt says: $(grep -E 'NO_PUBKEY|Missing key' "$work/late-warned.log" | sed -n 1p)"
+  sh /files/readme-recovery.sh >"$work/late-recovery.log" 2>&1 || die "late: README's line failed: $(cat "$work/late-recovery.log")"
+  upgrade release-signed-by-b late.log || die "late: apt-get update && apt-get upgrade failed: $(cat "$work/late.log")"
+  installed release-signed-by-b late.log "$(cat /files/version)"
+  cmp /usr/bin/sheetsize /files/sheetsize || die "late: the upgrade installed another /usr/bin/sheetsize than the release's"
+  echo "late: after README's line, upgraded to the release's own /usr/bin/sheetsize"
   exit 0
 fi
 
@@ -110,9 +145,10 @@ a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
 b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
 repositories=$work/repositories url=file:///repository
 mkdir -p "$repositories" "$work/earlier"
-for v in 0.9.8 0.9.9; do repack_deb "$deb" "$v" "$work/earlier"; done
+for v in 0.9.8 0.9.9 0.9.10; do repack_deb "$deb" "$v" "$work/earlier"; done
 make_repository "$repositories/signed-by-a" 0.9.8 "$url" "$a" '' "$work/earlier/sheetsize_0.9.8_amd64.deb"
 make_repository "$repositories/signed-by-a-next-b" 0.9.9 "$url" "$a" "$b" "$work/earlier/sheetsize_0.9.9_amd64.deb"
+make_repository "$repositories/signed-by-b-and-a" 0.9.10 "$url" "$b $a" '' "$work/earlier/sheetsize_0.9.10_amd64.deb"
 make_repository "$repositories/release-signed-by-b" "$version" "$url" "$b" '' "$deb"
 # What a tamperer who rewrote the files on the host can change: a byte of
 # the signed text, or every Packages file of amd64, by-hash too.
@@ -127,10 +163,13 @@ gzip -9n -c "$index/Packages" >"$index/Packages.gz"
 xz -T1 -c "$index/Packages" >"$index/Packages.xz"
 for f in "${!by_hash[@]}"; do cp "$f" "$index/by-hash/SHA256/${by_hash[$f]}"; done
 readme_lines install.sh "$url" >"$work/readme-apt.sh"
+# What README gives a user whose keyring is older than the key that signs.
+grep -q 'run the first line above again' "$tree/README.md" || die "README.md no longer says to run its first line again"
+sed -n 1p "$work/readme-apt.sh" >"$work/readme-recovery.sh"
 echo "$version" >"$work/version"
 dpkg-deb --fsys-tarfile "$deb" >"$work/fsys.tar"
 tar -xOf "$work/fsys.tar" ./usr/bin/sheetsize >"$work/sheetsize"
 
 "$src/.ci/debian-root" --copy "$0" --copy "$(dirname "$0")/common.sh" --copy "$(dirname "$0")/../check.sh" --copy "$deb" \
-  --copy "$repositories" --copy "$work/readme-apt.sh" --copy "$work/version" --copy "$work/sheetsize" "$release" \
+  --copy "$repositories" --copy "$work/readme-apt.sh" --copy "$work/readme-recovery.sh" --copy "$work/version" --copy "$work/sheetsize" "$release" \
   bash /files/install.sh --inside "$(basename "$deb")"

@@ -49,11 +49,12 @@ stanzas() { # NAME...
       line = v[name[1]]; for (j = 2; j <= n; j++) line = line " " v[name[j]]; print line }'
 }
 
-# Checks REPO as made for URL on EPOCH, signed with the first of KEYS,
-# fingerprints.
-check_repository() { # REPO URL EPOCH KEYS...
-  local repo=$1 url=$2 epoch=$3 signer=$4 keyring ids dist dir arch f sum size path want got signature signed
-  shift 3
+# Checks REPO as made for URL on EPOCH, signed with SIGNERS, fingerprints
+# separated by blanks, the packages with the first of them, and shipping
+# KEYS, fingerprints, signers and next keys.
+check_repository() { # REPO URL EPOCH SIGNERS KEYS...
+  local repo=$1 url=$2 epoch=$3 signers=$4 signer=${4%% *} keyring ids dist dir arch f sum size path want got signature signed
+  shift 4
   keyring=$repo/sheetsize-archive-keyring.gpg
   need "$keyring" "$repo/sheetsize-archive-keyring.asc" "$repo/sheetsize.sources" "$repo/sheetsize.repo"
 
@@ -117,8 +118,9 @@ sheetsize-archive-keyring $version all" ] || die "$arch: Packages lists: $got"
       die "the pool's $(fact "$arch" deb) is not the release's"
   done
 
-  # Every signature verifies against the keyring alone, made by the signer
-  # (the last field of gpgv's VALIDSIG, the primary key), over SHA-512.
+  # Every signed file verifies against the keyring alone, with one signature
+  # by each signer (the last field of gpgv's VALIDSIG, the primary key) and
+  # no other, each over SHA-512.
   gpgv --keyring "$keyring" --output "$work/signed-text" "$dist/InRelease" 2>/dev/null ||
     die "InRelease does not verify against the keyring: $(gpgv --keyring "$keyring" "$dist/InRelease" 2>&1)"
   cmp -s "$work/signed-text" "$dist/Release" || die "InRelease's signed text is not Release"
@@ -126,12 +128,15 @@ sheetsize-archive-keyring $version all" ] || die "$arch: Packages lists: $got"
     signature=${f%%:*} signed=${f#*:}
     gpgv --status-fd 1 --keyring "$keyring" "$signature" ${signed:+"$signed"} >"$work/gpgv.status" 2>"$work/gpgv.log" ||
       die "${signature##*/} does not verify against the keyring: $(cat "$work/gpgv.log")"
-    grep -q "^\[GNUPG:\] VALIDSIG .* $signer\$" "$work/gpgv.status" ||
-      die "${signature##*/} is not signed by $signer: $(cat "$work/gpgv.status")"
+    got=$(sed -n 's/^\[GNUPG:\] VALIDSIG .* \([0-9A-F]*\)$/\1/p' "$work/gpgv.status" | LC_ALL=C sort | xargs)
+    [ "$got" = "$(tr ' ' '\n' <<<"$signers" | LC_ALL=C sort | xargs)" ] ||
+      die "${signature##*/} is signed by ${got:-no key}, not by each of $signers: $(cat "$work/gpgv.status")"
     # Of InRelease, its signature block alone, which gpg lists as packets.
     sed -n '/^-----BEGIN PGP SIGNATURE-----$/,$p' "$signature" >"$work/signature.asc"
     gpg --batch --list-packets "$work/signature.asc" >"$work/packets" 2>/dev/null || true
-    grep -q 'digest algo 10,' "$work/packets" || die "${signature##*/}: not signed over SHA-512: $(cat "$work/packets")"
+    got=$(grep -o 'digest algo [0-9]*,' "$work/packets" | sort | uniq -c | xargs)
+    [ "$got" = "$(wc -w <<<"$signers") digest algo 10," ] ||
+      die "${signature##*/}: not each signature over SHA-512: $(cat "$work/packets")"
   done
 
   # dnf: every .rpm, signed by the signer or a subkey of it, with its
@@ -177,25 +182,31 @@ Architecture: all" ] || die "${f##*/}: $(dpkg-deb -f "$f" Package Version Archit
 
 # The release's own keys, from the caller's GnuPG home.
 if [ -n "$signing_key" ]; then
-  # The signing key's fingerprint, and the next keys as they were named.
-  key=$(gpg --batch --with-colons --list-keys "$signing_key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
-  [ -n "$key" ] || die "no public key $signing_key in ${GNUPGHOME:-~/.gnupg}, which signed the release"
-  # shellcheck disable=SC2086 # a list of fingerprints
-  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "$key" $next_keys
-  echo "the release's own repository, signed with $signing_key, is as it should be"
+  # The signing keys' fingerprints (the first may be named otherwise), and
+  # the next keys as they were named.
+  signers=
+  for k in $signing_keys; do
+    fpr=$(gpg --batch --with-colons --list-keys "$k" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+    [ -n "$fpr" ] || die "no public key $k in ${GNUPGHOME:-~/.gnupg}, which signed the release"
+    signers="$signers $fpr"
+  done
+  # shellcheck disable=SC2086 # lists of fingerprints
+  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "$(xargs <<<"$signers")" $signers $next_keys
+  echo "the release's own repository, signed with $signing_keys, is as it should be"
 fi
 
 gnupg_home
 a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
 b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
+c=$(new_key 'sheetsize check C <c@example.invalid>' rsa3072)
 url=https://repository.example.invalid/sheetsize
 packages=()
 for f in $files; do
   case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
 done
-(unset SOURCE_DATE_EPOCH && make_repository "$work/repository" "$version" "$url" "$a" "$b" "${packages[@]}")
-check_repository "$work/repository" "$url" "$release_epoch" "$a" "$b"
-echo "made by the release's steps with a throwaway key A, B next: $(find "$work/repository" -type f | wc -l) files, all as they should be"
+(unset SOURCE_DATE_EPOCH && make_repository "$work/repository" "$version" "$url" "$a $b" "$c" "${packages[@]}")
+check_repository "$work/repository" "$url" "$release_epoch" "$a $b" "$a" "$b" "$c"
+echo "made by the release's steps with throwaway keys A and B, C next: $(find "$work/repository" -type f | wc -l) files, all as they should be"
 
 # The same files, but the signatures, from a tree on another kind of file
 # system, whose folders have other sizes: /dev/shm, a tmpfs.
@@ -205,7 +216,7 @@ kinds="$(stat -f -c %T "$work") $(stat -f -c %T "$shm")"
 [ "${kinds% *}" != "${kinds#* }" ] || die "$work and $shm are both $kinds: no second kind of file system to make the repository on"
 (cd "$work/repository" && find deb/pool rpm -maxdepth 3 \( -name 'sheetsize_*.deb' -o -name '*.rpm' \) -printf "$PWD/%p\n") >"$work/signed"
 mapfile -t signed_packages <"$work/signed"
-(unset SOURCE_DATE_EPOCH && publish_repository "$shm/repository" "$version" "$url" "$a" "$b" "${signed_packages[@]}")
+(unset SOURCE_DATE_EPOCH && publish_repository "$shm/repository" "$version" "$url" "$a $b" "$c" "${signed_packages[@]}")
 (cd "$work/repository" && find . -type f ! -name InRelease ! -name Release.gpg ! -name repomd.xml.asc | LC_ALL=C sort) >"$work/files"
 [ "$(wc -l <"$work/files")" -gt "${#signed_packages[@]}" ] || die "the repository holds no more than its packages: $(cat "$work/files")"
 while read -r f; do
@@ -220,23 +231,46 @@ echo "sheetsize-archive-keyring_${version}_all.deb is lintian-clean"
 # Refused, and no repository made: one dated tomorrow, which apt would
 # refuse; a next key too weak to sign, one that gpg does not have, which
 # its export would leave out without a word, and the signing key again,
-# which would ship one key fewer than named.
+# which would ship one key fewer than named; a further signing key that is
+# too weak, of RSA 2048 or of DSA 3072, one that had expired by the release
+# date, one revoked, one that is no fingerprint, and one named twice, as a
+# further key or as a next key too. Each row: its name, SOURCE_DATE_EPOCH,
+# the signing keys (separated by commas), the next keys (or -) and the
+# message.
 weak=$(new_key 'sheetsize check weak <weak@example.invalid>' rsa2048)
-while read -r name epoch next message; do
+dsa=$(new_key 'sheetsize check DSA <dsa@example.invalid>' dsa3072)
+# A year long, made three years before the release date.
+made=$(date -u -d "@$((release_epoch - 3 * 365 * 86400))" +%Y%m%dT%H%M%S)
+gpg --batch --passphrase '' --faked-system-time "$made" --quick-gen-key 'sheetsize check expired <expired@example.invalid>' \
+  rsa3072 sign 1y 2>"$work/keygen.log" || die "gpg cannot make a key: $(cat "$work/keygen.log")"
+expired=$(gpg --batch --with-colons --list-keys expired@example.invalid 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+# gpg keeps each new key's revocation, disarmed by a colon, beside the keys.
+revoked=$(new_key 'sheetsize check revoked <revoked@example.invalid>' rsa3072)
+sed 's/^:-----/-----/' "$GNUPGHOME/openpgp-revocs.d/$revoked.rev" | gpg --batch --import 2>"$work/revoke.log" ||
+  die "gpg cannot revoke a key: $(cat "$work/revoke.log")"
+while read -r name epoch signers next message; do
   [ "$next" != - ] || next=
   # An earlier repository, which must not stay to be uploaded.
   mkdir -p "$work/$name/deb"
-  ! SOURCE_DATE_EPOCH=$epoch SHEETSIZE_SIGNING_KEY=$a SHEETSIZE_NEXT_KEYS=$next \
+  ! SOURCE_DATE_EPOCH=$epoch SHEETSIZE_SIGNING_KEY=${signers//,/ } SHEETSIZE_NEXT_KEYS=$next \
     sh "$source_dir/packaging/make-repository.sh" "$work/$name" "$version" "$release_epoch" "$url" "$maintainer" \
     "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" 2>"$work/$name.log" || die "make-repository.sh made the $name repository"
-  grep -q -- "$message" "$work/$name.log" || die "the $name repository was refused for another reason: $(cat "$work/$name.log")"
+  grep -qF -- "$message" "$work/$name.log" || die "the $name repository was refused for another reason: $(cat "$work/$name.log")"
   for f in "$work/$name" "$work/$name.new"; do
     [ ! -e "$f" ] || die "the refused $name repository left $f"
   done
   echo "refused: the $name repository: $(sed -n 1p "$work/$name.log")"
 done <<EOF
-dated-tomorrow $(($(date +%s) + 86400)) - lies in the future
-with-a-weak-next-key $release_epoch $weak not RSA of 3072 bits or more
-with-an-unknown-next-key $release_epoch ${a//?/0} no public key
-with-the-signing-key-as-next $release_epoch $a gpg exports 1 distinct keys
+dated-tomorrow $(($(date +%s) + 86400)) $a - lies in the future
+with-a-weak-next-key $release_epoch $a $weak not RSA of 3072 bits or more: ${weak: -16} (2048 bits
+with-an-unknown-next-key $release_epoch $a ${a//?/0} no public key
+with-the-signing-key-as-next $release_epoch $a $a gpg exports 1 distinct keys of $a $a, not 2
+with-a-weak-further-key $release_epoch $a,$weak - not RSA of 3072 bits or more: ${weak: -16} (2048 bits
+with-a-dsa-further-key $release_epoch $a,$dsa - not RSA of 3072 bits or more: ${dsa: -16} (3072 bits, algorithm 17)
+with-an-expired-further-key $release_epoch $a,$expired - $expired has expired by the release date
+with-a-revoked-further-key $release_epoch $a,$revoked - $revoked is revoked
+with-a-further-key-by-its-id $release_epoch $a,${b: -16} - SHEETSIZE_SIGNING_KEY: ${b: -16} is not a fingerprint
+with-the-signing-key-as-further $release_epoch $a,$a - gpg exports 1 distinct keys of $a $a, not 2
+with-a-further-key-named-twice $release_epoch $a,$b,$b - gpg exports 2 distinct keys of $a $b $b, not 3
+with-a-further-key-as-next $release_epoch $a,$b $b gpg exports 2 distinct keys of $a $b $b, not 3
 EOF
