@@ -7,11 +7,16 @@
 # database holds the host's C library. The repositories are made by the
 # release's own steps with throwaway keys A and B (tests/package/common.sh),
 # one at a time at the same file:// URL: README.md's lines, with that URL
-# put in, install 0.9.8 from one signed by A alone; `dnf upgrade` takes
-# 0.9.9, signed by A, whose key file names B too, and then this release,
-# signed by B alone, and its own /usr/bin/sheetsize: dnf imports B from the
-# key file then, when it first meets it (what -y answers here, a user is
-# asked), so for dnf B needs only to be in that file by the release it signs.
+# put in, install 0.9.8 from one signed by A alone; `dnf upgrade` takes,
+# for a user of every release, 0.9.9, signed by A, whose key file names B
+# too, 0.9.10, whose packages B signs and whose repomd.xml.asc both B and
+# A, and this release, signed by B alone, and its own /usr/bin/sheetsize;
+# for a user who skipped 0.9.9, 0.9.10 and then this release. Each imports
+# B from the key file once at 0.9.10, the first package that B signs (what
+# -y answers here, a user is asked), for rpm's keyring, and once for dnf's
+# keyring of the repository's metadata, at this release, that A no longer
+# signs; so for dnf B needs only to be in that file by the first release
+# whose packages it signs.
 # In a fresh root each, the same lines refuse, and install nothing from, a
 # repository whose repomd.xml was changed under its signature, one whose
 # package carries no signature, and one whose package is signed by a key
@@ -85,7 +90,7 @@ EOF
 requires() { rpm -qpR "$1" 2>/dev/null | sed '/^rpmlib(/d'; } # RPM
 wanted=$(requires "$rpm_file")
 has '^libc\.so\.6\(\)\(64bit\)$' "$wanted" || die "${rpm_file##*/} does not require libc.so.6()(64bit): $wanted"
-for v in 0.9.8 0.9.9; do
+for v in 0.9.8 0.9.9 0.9.10; do
   # A program of its own too, which the upgrade must replace with the release's.
   rm -rf "$work/earlier"
   cp -a "$payload" "$work/earlier"
@@ -148,7 +153,7 @@ gnupg_home
 # outlive a check that failed and kept its scratch.
 root_agents() {
   local d
-  for d in "$work"/root/var/cache/dnf/*/pubring "$work"/roots/*/var/cache/dnf/*/pubring; do
+  for d in "$work"/roots/*/var/cache/dnf/*/pubring; do
     [ ! -d "$d" ] || gpgconf --homedir "$d" --kill gpg-agent
   done
 }
@@ -157,11 +162,13 @@ a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
 b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
 repositories=$work/repositories url=file://$work/repository
 mkdir "$repositories" "$work/debs"
-for v in 0.9.8 0.9.9; do repack_deb "$deb" "$v" "$work/debs"; done
+for v in 0.9.8 0.9.9 0.9.10; do repack_deb "$deb" "$v" "$work/debs"; done
 make_repository "$repositories/signed-by-a" 0.9.8 "$url" "$a" '' \
   "$work/rpms/sheetsize-0.9.8-$release.$arch.rpm" "$work/debs/sheetsize_0.9.8_amd64.deb"
 make_repository "$repositories/signed-by-a-next-b" 0.9.9 "$url" "$a" "$b" \
   "$work/rpms/sheetsize-0.9.9-$release.$arch.rpm" "$work/debs/sheetsize_0.9.9_amd64.deb"
+make_repository "$repositories/signed-by-b-and-a" 0.9.10 "$url" "$b $a" '' \
+  "$work/rpms/sheetsize-0.9.10-$release.$arch.rpm" "$work/debs/sheetsize_0.9.10_amd64.deb"
 release_files=("$deb")
 for each in $architectures; do
   r=$(fact "$each" rpm)
@@ -216,29 +223,50 @@ unsigned-package Package sheetsize-.* is not signed
 package-signed-by-a Public key for sheetsize-.* is not installed
 EOF
 
-root=$work/root
-new_root "$root"
-run signed-by-a "$root" install "$(cat "$work/readme.sh")" || die "README's lines failed: $(cat "$work/install.log")"
-[ "$(installed "$root")" = "sheetsize-0.9.8-$release.$arch" ] ||
-  die "README's lines installed $(installed "$root"), not sheetsize-0.9.8-$release.$arch: $(cat "$work/install.log")"
-! cmp -s "$root/usr/bin/sheetsize" "$payload/usr/bin/sheetsize" || die "0.9.8 installed the release's own /usr/bin/sheetsize"
-echo "signed-by-a: README's lines install $(installed "$root"); rpm trusts $(trusted "$root")"
-for stage in "signed-by-a-next-b 0.9.9" "release-signed-by-b $version"; do
-  # dnf reads the repository again once its copy of the metadata is 48 hours
-  # old (metadata_expire), or at once with --refresh.
-  run "${stage% *}" "$root" "${stage% *}" 'dnf --refresh upgrade' ||
-    die "${stage% *}: dnf upgrade failed: $(cat "$work/${stage% *}.log")"
-  [ "$(installed "$root")" = "sheetsize-${stage#* }-$release.$arch" ] ||
-    die "${stage% *}: dnf upgrade left $(installed "$root"), not sheetsize-${stage#* }-$release.$arch: $(cat "$work/${stage% *}.log")"
-  echo "${stage% *}: dnf upgrade takes $(installed "$root"); rpm trusts $(trusted "$root")"
-done
-has '^Importing GPG key 0x[0-9A-F]+:' "$(cat "$work/release-signed-by-b.log")" ||
-  die "dnf took the release signed by B without importing a key from the key file: $(cat "$work/release-signed-by-b.log")"
-has 'sheetsize check B' "$(cat "$work/release-signed-by-b.log")" ||
-  die "dnf imported another key than B: $(cat "$work/release-signed-by-b.log")"
-cmp "$root/usr/bin/sheetsize" "$payload/usr/bin/sheetsize" || die "the upgrade installed another /usr/bin/sheetsize than the release's"
-# The package installed is the one that B signed, as rpm recorded it.
-signed_by=$(rpm --root "$root" -q --qf '%{RSAHEADER:pgpsig}' sheetsize)
-b_id=$(tr 'A-F' 'a-f' <<<"${b: -16}")
-has "Key ID $b_id\$" "$signed_by" || die "the package installed is not signed by B ($b_id): $signed_by"
-echo "upgraded to the release's own /usr/bin/sheetsize, in the package signed by B alone: $signed_by"
+# The keys that dnf imported in LOG, as "KEY:metadata" for its keyring of
+# the repository's metadata (repo_gpgcheck), before it resolves anything,
+# or "KEY:packages" for rpm's (gpgcheck), each KEY the user id's letter.
+imported() { # LOG
+  awk '/^Dependencies resolved\./ { kind = "packages" }
+    /^ Userid *: "sheetsize check .* </ { print $5 ":" (kind ? kind : "metadata") }' "$1" | xargs
+}
+# A user who installs 0.9.8, signed by A alone, by README's lines in a root
+# of their own, and then takes each "REPOSITORY VERSION" in turn with `dnf
+# upgrade`, with no other step: dnf asks to import B from the key file
+# once for rpm's keyring, at 0.9.10, whose packages B signs first, and once
+# for its keyring of the metadata, at this release, whose repomd.xml.asc A
+# no longer signs; the release's package, that B signed, is installed last.
+upgrades() { # USER STAGE...
+  local user=$1 root=$work/roots/$1 stage name imports got signed_by b_id
+  new_root "$root"
+  run signed-by-a "$root" "$user" "$(cat "$work/readme.sh")" || die "$user: README's lines failed: $(cat "$work/$user.log")"
+  [ "$(installed "$root")" = "sheetsize-0.9.8-$release.$arch" ] ||
+    die "$user: README's lines installed $(installed "$root"), not sheetsize-0.9.8-$release.$arch: $(cat "$work/$user.log")"
+  ! cmp -s "$root/usr/bin/sheetsize" "$payload/usr/bin/sheetsize" || die "0.9.8 installed the release's own /usr/bin/sheetsize"
+  [ "$(imported "$work/$user.log")" = "A:metadata A:packages" ] ||
+    die "$user: dnf imported $(imported "$work/$user.log"), not A for the metadata and A for the packages: $(cat "$work/$user.log")"
+  echo "$user, signed-by-a: README's lines install $(installed "$root"); rpm trusts $(trusted "$root")"
+  imports=
+  for stage in "${@:2}"; do
+    name=$user-${stage% *}
+    # dnf reads the repository again once its copy of the metadata is 48 hours
+    # old (metadata_expire), or at once with --refresh.
+    run "${stage% *}" "$root" "$name" 'dnf --refresh upgrade' || die "$name: dnf upgrade failed: $(cat "$work/$name.log")"
+    [ "$(installed "$root")" = "sheetsize-${stage#* }-$release.$arch" ] ||
+      die "$name: dnf upgrade left $(installed "$root"), not sheetsize-${stage#* }-$release.$arch: $(cat "$work/$name.log")"
+    got=$(imported "$work/$name.log")
+    imports="$imports${got:+ ${stage% *}:$got}"
+    echo "$name: dnf upgrade takes $(installed "$root")${got:+, imports $got}; rpm trusts $(trusted "$root")"
+  done
+  [ "$imports" = " signed-by-b-and-a:B:packages release-signed-by-b:B:metadata" ] ||
+    die "$user: dnf imported${imports:- nothing}, not B for the packages at signed-by-b-and-a and for the metadata at release-signed-by-b"
+  cmp "$root/usr/bin/sheetsize" "$payload/usr/bin/sheetsize" || die "$user: the upgrade installed another /usr/bin/sheetsize than the release's"
+  # The package installed is the one that B signed, as rpm recorded it.
+  signed_by=$(rpm --root "$root" -q --qf '%{RSAHEADER:pgpsig}' sheetsize)
+  b_id=$(tr 'A-F' 'a-f' <<<"${b: -16}")
+  has "Key ID $b_id\$" "$signed_by" || die "$user: the package installed is not signed by B ($b_id): $signed_by"
+  echo "$user: upgraded to the release's own /usr/bin/sheetsize, in the package signed by B alone: $signed_by"
+}
+upgrades every-release "signed-by-a-next-b 0.9.9" "signed-by-b-and-a 0.9.10" "release-signed-by-b $version"
+# Who skipped 0.9.9 takes 0.9.10, whose repomd.xml.asc A signs too.
+upgrades skipped "signed-by-b-and-a 0.9.10" "release-signed-by-b $version"

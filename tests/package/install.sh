@@ -96,8 +96,9 @@ EOF
   }
   # A user who installs 0.9.8, signed by A alone, by README's lines.
   first_install() { # USER
-    apt-get purge -y -qq sheetsize sheetsize-archive-keyring >"$work/purge.log" 2>&1 ||
-      { cat "$work/purge.log" >&2; die "apt purge failed"; }
+    # dpkg, which takes a package that it does not know as gone already.
+    dpkg --purge sheetsize sheetsize-archive-keyring >"$work/purge.log" 2>&1 ||
+      { cat "$work/purge.log" >&2; die "dpkg --purge failed"; }
     rm -f /etc/apt/sources.list.d/sheetsize.sources /usr/share/keyrings/sheetsize-archive-keyring.gpg /var/lib/apt/lists/*repository*
     readme signed-by-a "$1.log" || die "$1: README's lines failed: $(cat "$work/$1.log")"
     installed signed-by-a "$1.log" 0.9.8

@@ -21,7 +21,8 @@
 # uncommitted change, which it names; one with a change to packaging/
 # makes no checksums, record or repository until it is undone; each time
 # stamp is the release date, and a build with SOURCE_DATE_EPOCH set stamps
-# that instead.
+# that instead. Last, the clone makes its next release in the same build
+# tree, as the block at the end of this script says.
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
@@ -71,8 +72,8 @@ if [ -n "$compare_with" ]; then
   exit 0
 fi
 
-# The key that signs both: the release's, or a throwaway one.
-key=$signing_key next=$next_keys
+# The keys that sign both: the release's, or a throwaway one.
+key=$signing_keys next=$next_keys
 if [ -z "$signed" ] && [ "$whole_release" = yes ]; then
   gnupg_home
   key=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
@@ -239,3 +240,50 @@ SOURCE_DATE_EPOCH=$earlier cmake --build "$rebuilt" >"$work/earlier.log" 2>&1 ||
   { tail -n 30 "$work/earlier.log" >&2; die "the build with SOURCE_DATE_EPOCH=$earlier failed: its log is $work/earlier.log"; }
 check_stamps "$earlier"
 echo "stamped with the release date, and with SOURCE_DATE_EPOCH=$earlier where it is set"
+
+# The next release in the same build tree, as HACKING.md makes one: an
+# entry one version later, a minute after this one's, committed. The build
+# drops this release's files, makes everything again from the new commit,
+# its tarball holding that commit's files, and the next release passes the
+# checks that a used build tree once failed: checksums (no file of this
+# release left), lintian (an entry later the same day), the repository and
+# the signing step.
+if [ "$whole_release" = yes ]; then
+  next_version=${version%.*}.$((${version##*.} + 1)) next_epoch=$((release_epoch + 60))
+  # The repository step refuses a release time in the future.
+  while [ "$(date +%s)" -lt "$next_epoch" ]; do sleep 5; done
+  { printf 'sheetsize %s (%s)\n\n  * The next release.\n\n' "$next_version" "$(date -u -d "@$next_epoch" '+%Y-%m-%d %H:%M')" &&
+    cat "$clone/packaging/changelog"; } >"$work/changelog"
+  cp "$work/changelog" "$clone/packaging/changelog"
+  git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "sheetsize $next_version"
+  (unset SOURCE_DATE_EPOCH && cmake --build "$rebuilt") >"$work/next.log" 2>&1 ||
+    { tail -n 30 "$work/next.log" >&2; die "the build of the next release failed: its log is $work/next.log"; }
+  next_facts=$rebuilt/release-facts.sh
+  # shellcheck disable=SC1090 # written by configuring
+  next=$(. "$next_facts" && echo "$version $release_epoch $tarball $prefix")
+  read -r got_version got_epoch next_tarball next_prefix <<<"$next"
+  [ "$got_version $got_epoch" = "$next_version $next_epoch" ] ||
+    die "the next release is $got_version of $got_epoch, not $next_version of $next_epoch"
+  tar -xzOf "$rebuilt/$next_tarball" "$next_prefix/packaging/changelog" >"$work/changelog.packed" ||
+    die "$next_tarball has no packaging/changelog"
+  cmp -s "$work/changelog.packed" "$clone/packaging/changelog" || die "$next_tarball holds another changelog than its commit's"
+  checks=(checksums.sh signing.sh repository.sh)
+  for arch in $architectures; do checks+=("lintian.sh $arch"); done
+  # lintian runs as nobody, in scratches under this one.
+  chmod 755 "$work"
+  mkdir -m 1777 "$work/next"
+  pids=()
+  for check in "${checks[@]}"; do
+    # shellcheck disable=SC2086 # the check's name and its subject
+    TMPDIR=$work/next bash "$clone/tests/package/"$check "$next_facts" >"$work/next.${check// /.}.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!checks[@]}"; do
+    log=$work/next.${checks[$i]// /.}.log
+    if wait "${pids[$i]}"; then
+      echo "the next release, $next_version, passes ${checks[$i]}: $(tail -n 1 "$log")"
+    else
+      fail "the next release, $next_version, fails ${checks[$i]}: $(tail -n 5 "$log")"
+    fi
+  done
+fi
