@@ -251,7 +251,8 @@ else()
         "their changelogs name it until it names who publishes them")
     endif()
     # A further key that expires soon stops signing then; the step refuses a weak, expired or revoked one.
-    list(SUBLIST signers 1 -1 further)
+    set(further ${signers})
+    list(REMOVE_AT further 0)
     foreach(key IN LISTS further)
       execute_process(COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh --further ${key} ${sheetsize_release_epoch}
         ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE OUTPUT_QUIET)
