@@ -274,14 +274,15 @@ if [ "$whole_release" = yes ]; then
   mkdir -m 1777 "$work/next"
   pids=()
   for check in "${checks[@]}"; do
-    # shellcheck disable=SC2086 # the check's name and its subject
-    TMPDIR=$work/next bash "$clone/tests/package/"$check "$next_facts" >"$work/next.${check// /.}.log" 2>&1 &
+    # shellcheck disable=SC2086 # the subject, or none
+    TMPDIR=$work/next bash "$clone/tests/package/${check%% *}" "$next_facts" ${check#"${check%% *}"} \
+      >"$work/next.${check// /.}.log" 2>&1 &
     pids+=($!)
   done
   for i in "${!checks[@]}"; do
     log=$work/next.${checks[$i]// /.}.log
     if wait "${pids[$i]}"; then
-      echo "the next release, $next_version, passes ${checks[$i]}: $(tail -n 1 "$log")"
+      echo "the next release, $next_version, passes ${checks[$i]}: $(tail -n 1 "$log" | grep . || echo "nothing reported")"
     else
       fail "the next release, $next_version, fails ${checks[$i]}: $(tail -n 5 "$log")"
     fi
