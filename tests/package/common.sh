@@ -159,6 +159,8 @@ lintian_report() { # DEB
   local dir as_user
   dir=$(mktemp -d "$work/lintian.XXXXXX")
   cp "$1" "$dir/"
+  # Readable by nobody, whatever the caller's umask.
+  chmod 644 "$dir/${1##*/}"
   mkdir "$dir/home" "$dir/tmp"
   as_user=
   if [ "$(id -u)" = 0 ]; then

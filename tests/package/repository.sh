@@ -209,20 +209,27 @@ check_repository "$work/repository" "$url" "$release_epoch" "$a $b" "$a" "$b" "$
 echo "made by the release's steps with throwaway keys A and B, C next: $(find "$work/repository" -type f | wc -l) files, all as they should be"
 
 # The same files, but the signatures, from a tree on another kind of file
-# system, whose folders have other sizes: /dev/shm, a tmpfs.
+# system, whose folders have other sizes: /dev/shm, a tmpfs; made under a
+# time zone 14 hours east of UTC (given as POSIX TZ rules, which need no
+# zone files) and under umask 077, and still readable by all, 755 and 644,
+# for a web server that runs as another user.
 shm=$(mktemp -d /dev/shm/sheetsize-check.XXXXXX)
 at_exit="$at_exit; rm -rf '$shm'"
 kinds="$(stat -f -c %T "$work") $(stat -f -c %T "$shm")"
 [ "${kinds% *}" != "${kinds#* }" ] || die "$work and $shm are both $kinds: no second kind of file system to make the repository on"
 (cd "$work/repository" && find deb/pool rpm -maxdepth 3 \( -name 'sheetsize_*.deb' -o -name '*.rpm' \) -printf "$PWD/%p\n") >"$work/signed"
 mapfile -t signed_packages <"$work/signed"
-(unset SOURCE_DATE_EPOCH && publish_repository "$shm/repository" "$version" "$url" "$a $b" "$c" "${signed_packages[@]}")
+(unset SOURCE_DATE_EPOCH && umask 077 && export TZ=EAST-14 &&
+  [ "$(date +%z)" = +1400 ] && publish_repository "$shm/repository" "$version" "$url" "$a $b" "$c" "${signed_packages[@]}")
 (cd "$work/repository" && find . -type f ! -name InRelease ! -name Release.gpg ! -name repomd.xml.asc | LC_ALL=C sort) >"$work/files"
 [ "$(wc -l <"$work/files")" -gt "${#signed_packages[@]}" ] || die "the repository holds no more than its packages: $(cat "$work/files")"
 while read -r f; do
-  cmp -s "$work/repository/$f" "$shm/repository/$f" || die "$f differs when the repository is made on ${kinds#* } rather than ${kinds% *}"
+  cmp -s "$work/repository/$f" "$shm/repository/$f" ||
+    die "$f differs when the repository is made on ${kinds#* } rather than ${kinds% *}, at UTC+14 and under umask 077"
 done <"$work/files"
-echo "made on ${kinds#* } rather than ${kinds% *}: the same $(wc -l <"$work/files") files, the signatures aside"
+modes=$(cd "$shm/repository" && find . \( \( -type d ! -perm 755 \) -o \( -type f ! -perm 644 \) \) -printf '%m %p\n')
+[ -z "$modes" ] || die "made under umask 077, the repository has other modes than 755 and 644: $modes"
+echo "made on ${kinds#* } rather than ${kinds% *}, at UTC+14 and under umask 077: the same $(wc -l <"$work/files") files, the signatures aside, all 755 or 644"
 
 report=$(lintian_report "$work/repository/deb/pool/main/sheetsize-archive-keyring_${version}_all.deb")
 [ -z "$report" ] || die "lintian reports on sheetsize-archive-keyring: $report"

@@ -9,7 +9,8 @@
 # and both are ASCII-armored; the checksums list
 # the signed files and `sha256sum -c` passes; and signing changes nothing
 # but the signatures: each .rpm keeps all but its signature header, every
-# other file is unchanged. A key weaker than RSA 3072 is refused, and so is
+# other file is unchanged. A key with a signing key that is not RSA of 3072
+# bits or more (the primary, a subkey, or DSA of 3072) is refused, and so is
 # one that expires within two years of the release date. A build of
 # fewer architectures has no checksums: the check is then skipped (status 77).
 # Usage: signing.sh FACTS
@@ -66,8 +67,10 @@ sed 's/^[0-9a-f]\{64\}  //' "$signed/$sums" >"$work/listed"
 [ "$(sort "$work/listed")" = "$(tr ' ' '\n' <<<"$files" | sort)" ] || die "$sums does not list the release files"
 (cd "$signed" && sha256sum -c --quiet "$sums") || die "sha256sum -c $sums fails on the signed files"
 
-# Refused keys sign nothing: one weaker than RSA 3072, and one, primary or
-# signing subkey, that expires within two years of the release date. The
+# Refused keys sign nothing: one weaker than RSA 3072, one whose primary
+# key is strong but whose signing subkey is not, one of DSA 3072, and one,
+# primary or signing subkey, that expires within two years of the release
+# date. The
 # date is today's where the release's lies further back, as when an old
 # release is made again, since gpg makes no key that has expired already.
 when=$release_epoch
@@ -77,6 +80,11 @@ short=$(new_key 'sheetsize short <short@example.invalid>' rsa3072 "$(date -u -d 
 subkey=$(new_key 'sheetsize subkey <subkey@example.invalid>' rsa3072 never)
 gpg --batch --passphrase '' --quick-add-key "$subkey" rsa3072 sign "$(date -u -d "$day + 1 year" +%Y-%m-%d)" 2>"$work/keygen.log" ||
   die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
+# Strong and long-lived but for a signing subkey of RSA 2048, which gpg signs with, being the newest.
+weak_subkey=$(new_key 'sheetsize weak subkey <weak-subkey@example.invalid>' rsa3072 never)
+gpg --batch --passphrase '' --quick-add-key "$weak_subkey" rsa2048 sign 3y 2>"$work/keygen.log" ||
+  die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
+weak_id=$(gpg --batch --with-colons --list-keys "$weak_subkey" | awk -F: '$1 == "sub" && $3 == 2048 { print $5 }')
 while read -r name key message; do
   refused=$work/$name
   mkdir "$refused"
@@ -90,6 +98,8 @@ while read -r name key message; do
   echo "the $name key is refused: $(sed -n 1p "$refused.log")"
 done <<EOF
 weak $(new_key 'sheetsize weak <weak@example.invalid>' rsa2048) not RSA of 3072 bits or more
+weak-subkey $weak_subkey not RSA of 3072 bits or more: $weak_id (2048 bits, algorithm 1)
+dsa $(new_key 'sheetsize DSA <dsa@example.invalid>' dsa3072) not RSA of 3072 bits or more: .* (3072 bits, algorithm 17)
 short $short expires on .*, within two years of the release date $day
 subkey $subkey expires on .*, within two years of the release date $day
 EOF
