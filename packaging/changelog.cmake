@@ -12,7 +12,7 @@ execute_process(COMMAND sh ${sheetsize_changelog_tool} latest ${sheetsize_change
   ERROR_VARIABLE error ERROR_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${error}")
+  message(FATAL_ERROR "cannot read ${sheetsize_changelog}: ${error}")
 endif()
 separate_arguments(latest UNIX_COMMAND "${latest}")
 list(GET latest 0 sheetsize_version)

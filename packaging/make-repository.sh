@@ -15,7 +15,7 @@
 # (fingerprints in the same GnuPG home, each judged as the release's key),
 # so that a key ships before it signs. Everything
 # but the signatures is a function of the inputs: the Release is dated
-# EPOCH, the release date, and has no Valid-Until, which would call for
+# EPOCH, the release time, and has no Valid-Until, which would call for
 # signing again on a schedule; apt refuses a Release dated in the future,
 # so this refuses to run before EPOCH (SOURCE_DATE_EPOCH where it is set,
 # as for the packages). DOC holds the copyright and changelog.gz that the
@@ -42,7 +42,7 @@ if [ -n "$held" ]; then
   exit 0
 fi
 signers=$(echo "${SHEETSIZE_SIGNING_KEY-}" | xargs)
-key=${signers%% *}
+key=${signers%% *} shipped=$(echo "$signers ${SHEETSIZE_NEXT_KEYS-}" | xargs)
 [ -n "$key" ] || die "SHEETSIZE_SIGNING_KEY is not set: an unsigned release has no repository"
 for tool in apt-ftparchive:apt-utils createrepo_c:createrepo-c gpg:gpg dpkg-deb:dpkg xz:xz-utils rpm:rpm; do
   command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing: install the Debian package ${tool#*:}"
@@ -57,23 +57,26 @@ fingerprint() { # VARIABLE FPR
   esac
   [ ${#2} = 40 ] || die "$1: $2 is not a fingerprint"
 }
-# gpg exports what it finds of several names, and says nothing of the others.
-count=1
+# gpg exports what it finds of several names, and says nothing of the
+# others; two names of one key are one key.
+fingerprint_of() { gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }'; }
+count=1 fingerprints=$(fingerprint_of "$key")
 for further in ${signers#"$key"}; do
   fingerprint SHEETSIZE_SIGNING_KEY "$further"
   sh "$(dirname "$0")/signing-key.sh" --further "$further" "$epoch"
-  count=$((count + 1))
+  count=$((count + 1)) fingerprints="$fingerprints $further"
 done
 for next in ${SHEETSIZE_NEXT_KEYS-}; do
   fingerprint SHEETSIZE_NEXT_KEYS "$next"
   sh "$(dirname "$0")/signing-key.sh" --next "$next" "$epoch"
-  count=$((count + 1))
+  count=$((count + 1)) fingerprints="$fingerprints $next"
 done
+twice=$(echo "$fingerprints" | tr ' ' '\n' | tr a-f A-F | LC_ALL=C sort | uniq -d | xargs)
+[ -z "$twice" ] || die "$twice is named twice among $shipped: name each key once"
 
 new=$repo.new
 mkdir -p "$new/deb/pool/main" "$new/rpm"
 trap 'rm -rf "$new"' EXIT
-shipped=$(echo "$signers ${SHEETSIZE_NEXT_KEYS-}" | xargs)
 # shellcheck disable=SC2086 # a list of fingerprints
 gpg --batch --export-options export-minimal --export $shipped >"$new/sheetsize-archive-keyring.gpg"
 # shellcheck disable=SC2086 # a list of fingerprints
@@ -81,7 +84,7 @@ gpg --batch --armor --export-options export-minimal --export $shipped >"$new/she
 exported=$(gpg --batch --with-colons --show-keys "$new/sheetsize-archive-keyring.gpg" 2>/dev/null | grep -c '^pub:' || true)
 [ "$exported" = "$count" ] || die "gpg exports $exported distinct keys of $shipped, not $count: name each key once"
 
-# The keyring package, all of it stamped with the release date.
+# The keyring package, all of it stamped with the release time.
 pkg=$new/keyring
 docs=$pkg/usr/share/doc/sheetsize-archive-keyring
 mkdir -p "$pkg/DEBIAN" "$pkg/usr/share/keyrings" "$docs"

@@ -13,7 +13,7 @@
 #            that differ from HEAD: the release's build reads them from the
 #            work tree, so while any does, it is no release;
 #   keys     the SHA256 of the public keys SHEETSIZE_RELEASE_KEYS names (the
-#            signing key and the next ones) as gpg exports them, so that a
+#            signing keys and the next ones) as gpg exports them, so that a
 #            key extended or signed anew is shipped again.
 # Where the work tree differs from HEAD in other files, it names them: the
 # release is made from HEAD, and leaves those changes out.

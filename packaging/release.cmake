@@ -250,13 +250,15 @@ else()
       message(WARNING "SHEETSIZE_MAINTAINER is the placeholder ${maintainer_placeholder}: the packages and "
         "their changelogs name it until it names who publishes them")
     endif()
-    # A further key that expires soon stops signing then; the step refuses a weak, expired or revoked one.
+    # A further key that expires soon stops signing then; a weak, expired or revoked one never signs.
     set(further ${signers})
     list(REMOVE_AT further 0)
     foreach(key IN LISTS further)
       execute_process(COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh --further ${key} ${sheetsize_release_epoch}
-        ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE OUTPUT_QUIET)
-      if(said)
+        ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE OUTPUT_QUIET RESULT_VARIABLE refused)
+      if(refused)
+        message(FATAL_ERROR "${said}")
+      elseif(said)
         message(WARNING "${said}")
       endif()
     endforeach()

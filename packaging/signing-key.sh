@@ -23,8 +23,10 @@ esac
 key=$1 epoch=$2
 keys=$(gpg --batch --with-colons "$list" "$key" 2>&1) ||
   { echo "$me: no $what $key in ${GNUPGHOME:-~/.gnupg}: $keys" >&2; exit 1; }
-# The first key that KEY names, which gpg signs with; secret or public,
-# its primary key and its subkeys.
+# A name of two keys would judge one and sign or ship the other.
+matches=$(echo "$keys" | grep -c '^\(sec\|pub\):' || true)
+[ "$matches" = 1 ] || { echo "$me: $key names $matches keys: name it by its fingerprint" >&2; exit 1; }
+# Its primary key and its subkeys, secret or public.
 keys=$(echo "$keys" | awk -F: '$1 ~ /^(sec|pub)$/ && n++ { exit } { sub(/^sec$/, "pub", $1); sub(/^ssb$/, "sub", $1); print }' OFS=:)
 # pub or sub, with s among its capabilities.
 weak=$(echo "$keys" | awk -F: '($1 == "pub" || $1 == "sub") && $12 ~ /s/ && ($4 != 1 || $3 < 3072) { print $5 " (" $3 " bits, algorithm " $4 ")" }')

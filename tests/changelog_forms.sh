@@ -54,9 +54,11 @@ CASES
 printf '%s' "$good" >"$work/good"
 [ "$(sh "$tool" latest "$work/good")" = "1.1.0 2027-03-01 $(date -u -d 2027-03-01 +%s)" ] ||
   fail "latest: $(sh "$tool" latest "$work/good")"
-# An entry with a time: the day alone, and the moment in UTC, whatever the caller's zone.
+# An entry with a time: the day alone, and the moment in UTC, whatever the
+# caller's zone (given as POSIX TZ rules, which need no zone files).
 sed 1,5d "$work/good" >"$work/timed"
-[ "$(TZ=Asia/Tokyo sh "$tool" latest "$work/timed")" = "1.0.1 2026-12-22 $(date -u -d '2026-12-22 14:30' +%s)" ] ||
+[ "$(TZ=JST-9 date +%z)" = +0900 ] || fail "date ignores TZ=JST-9"
+[ "$(TZ=JST-9 sh "$tool" latest "$work/timed")" = "1.0.1 2026-12-22 $(date -u -d '2026-12-22 14:30' +%s)" ] ||
   fail "latest, with a time: $(sh "$tool" latest "$work/timed")"
 
 sh "$tool" debian "$work/good" 'A Packager <packager@example.org>' >"$work/debian"

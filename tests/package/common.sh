@@ -159,7 +159,7 @@ lintian_report() { # DEB
   local dir as_user
   dir=$(mktemp -d "$work/lintian.XXXXXX")
   cp "$1" "$dir/"
-  # Readable by nobody, whatever the caller's umask.
+  # Readable by the user nobody, as whom lintian runs, whatever the caller's umask.
   chmod 644 "$dir/${1##*/}"
   mkdir "$dir/home" "$dir/tmp"
   as_user=

@@ -219,8 +219,8 @@ kinds="$(stat -f -c %T "$work") $(stat -f -c %T "$shm")"
 [ "${kinds% *}" != "${kinds#* }" ] || die "$work and $shm are both $kinds: no second kind of file system to make the repository on"
 (cd "$work/repository" && find deb/pool rpm -maxdepth 3 \( -name 'sheetsize_*.deb' -o -name '*.rpm' \) -printf "$PWD/%p\n") >"$work/signed"
 mapfile -t signed_packages <"$work/signed"
-(unset SOURCE_DATE_EPOCH && umask 077 && export TZ=EAST-14 &&
-  [ "$(date +%z)" = +1400 ] && publish_repository "$shm/repository" "$version" "$url" "$a $b" "$c" "${signed_packages[@]}")
+[ "$(TZ=EAST-14 date +%z)" = +1400 ] || die "date ignores TZ=EAST-14"
+(unset SOURCE_DATE_EPOCH && umask 077 && export TZ=EAST-14 && publish_repository "$shm/repository" "$version" "$url" "$a $b" "$c" "${signed_packages[@]}")
 (cd "$work/repository" && find . -type f ! -name InRelease ! -name Release.gpg ! -name repomd.xml.asc | LC_ALL=C sort) >"$work/files"
 [ "$(wc -l <"$work/files")" -gt "${#signed_packages[@]}" ] || die "the repository holds no more than its packages: $(cat "$work/files")"
 while read -r f; do
@@ -240,8 +240,9 @@ echo "sheetsize-archive-keyring_${version}_all.deb is lintian-clean"
 # its export would leave out without a word, and the signing key again,
 # which would ship one key fewer than named; a further signing key that is
 # too weak, of RSA 2048 or of DSA 3072, one that had expired by the release
-# date, one revoked, one that is no fingerprint, and one named twice, as a
-# further key or as a next key too. Each row: its name, SOURCE_DATE_EPOCH,
+# date, one revoked, one that is no fingerprint, one named twice, as a
+# further key or as a next key too, by its fingerprint or its id, and a
+# name that matches two keys. Each row: its name, SOURCE_DATE_EPOCH,
 # the signing keys (separated by commas), the next keys (or -) and the
 # message.
 weak=$(new_key 'sheetsize check weak <weak@example.invalid>' rsa2048)
@@ -253,6 +254,8 @@ gpg --batch --passphrase '' --faked-system-time "$made" --quick-gen-key 'sheetsi
 expired=$(gpg --batch --with-colons --list-keys expired@example.invalid 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 # gpg keeps each new key's revocation, disarmed by a colon, beside the keys.
 revoked=$(new_key 'sheetsize check revoked <revoked@example.invalid>' rsa3072)
+# Two keys that one name matches, as gpg matches a user id's part.
+for twin in one two; do new_key "sheetsize check $twin <$twin@twin.example.invalid>" rsa3072 >/dev/null; done
 sed 's/^:-----/-----/' "$GNUPGHOME/openpgp-revocs.d/$revoked.rev" | gpg --batch --import 2>"$work/revoke.log" ||
   die "gpg cannot revoke a key: $(cat "$work/revoke.log")"
 while read -r name epoch signers next message; do
@@ -271,13 +274,15 @@ done <<EOF
 dated-tomorrow $(($(date +%s) + 86400)) $a - lies in the future
 with-a-weak-next-key $release_epoch $a $weak not RSA of 3072 bits or more: ${weak: -16} (2048 bits
 with-an-unknown-next-key $release_epoch $a ${a//?/0} no public key
-with-the-signing-key-as-next $release_epoch $a $a gpg exports 1 distinct keys of $a $a, not 2
+with-the-signing-key-as-next $release_epoch $a $a $a is named twice among $a $a
 with-a-weak-further-key $release_epoch $a,$weak - not RSA of 3072 bits or more: ${weak: -16} (2048 bits
 with-a-dsa-further-key $release_epoch $a,$dsa - not RSA of 3072 bits or more: ${dsa: -16} (3072 bits, algorithm 17)
 with-an-expired-further-key $release_epoch $a,$expired - $expired has expired by the release date
 with-a-revoked-further-key $release_epoch $a,$revoked - $revoked is revoked
 with-a-further-key-by-its-id $release_epoch $a,${b: -16} - SHEETSIZE_SIGNING_KEY: ${b: -16} is not a fingerprint
-with-the-signing-key-as-further $release_epoch $a,$a - gpg exports 1 distinct keys of $a $a, not 2
-with-a-further-key-named-twice $release_epoch $a,$b,$b - gpg exports 2 distinct keys of $a $b $b, not 3
-with-a-further-key-as-next $release_epoch $a,$b $b gpg exports 2 distinct keys of $a $b $b, not 3
+with-the-signing-key-as-further $release_epoch $a,$a - $a is named twice among $a $a
+with-the-signing-key-by-its-id-as-further $release_epoch ${a: -16},$a - $a is named twice among ${a: -16} $a
+with-a-further-key-named-twice $release_epoch $a,$b,$b - $b is named twice among $a $b $b
+with-a-further-key-as-next $release_epoch $a,$b $b $b is named twice among $a $b $b
+with-a-name-of-two-keys $release_epoch twin.example.invalid - twin.example.invalid names 2 keys
 EOF
