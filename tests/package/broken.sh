@@ -11,11 +11,12 @@
 # distribution.sh judge the packages only in a Debian root, an installroot
 # or a whole build, too dear here: each is handed a missing file instead.
 # Only a whole release from a git checkout has every file that the rows
-# spoil; any other build is skipped (status 77).
-# Usage: broken.sh FACTS
+# spoil; any other build is skipped (status 77). With CHECK, the rows of
+# that check's script alone.
+# Usage: broken.sh FACTS [CHECK]
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
-facts=$1 here=$(cd "$(dirname "$0")" && pwd)
+facts=$1 only=${2-} here=$(cd "$(dirname "$0")" && pwd)
 load_facts "$facts"
 if [ "$whole_release" != yes ] || ! is_checkout "$source_dir"; then
   echo "not a whole release from a git checkout: no checksums, record or tarball to spoil"
@@ -121,6 +122,7 @@ distribution.sh|debian|no_tarball|$tarball is missing"
 n=0
 while IFS='|' read -r check subject spoil message; do
   n=$((n + 1))
+  [ -z "$only" ] || [ "$check" = "$only" ] || continue
   dir=$work/$n-$spoil
   mkdir -m 755 "$dir" "$dir/tmp"
   for f in $files $checksums; do ln -s "$out/$f" "$dir/$f"; done
@@ -136,4 +138,5 @@ while IFS='|' read -r check subject spoil message; do
     echo "$check ${subject:+$subject }with $spoil: $(grep -m 1 -F -- "$message" "$dir/log")"
   fi
 done <<<"$rows"
+[ -z "$only" ] || grep -q "^$only|" <<<"$rows" || die "no row checks $only"
 exit $status

@@ -22,8 +22,12 @@
 #   link to the same keys as .pgp, the name that lintian asks for),
 #   lintian-clean;
 # - the same files but the signatures when made on a tmpfs, whose folders
-#   have other sizes than those of the scratch's file system.
-# The step refuses to date a Release in the future; an unsigned release has
+#   have other sizes than those of the scratch's file system, at UTC+14 and
+#   under umask 077, every folder 755 and every file 644.
+# A further key that expires within two years signs, and is named. The step
+# refuses to date a Release in the future, and a key that is weak, expired,
+# revoked, no fingerprint, named twice or a name of two keys (the table at
+# the end); an unsigned release has
 # no repository, and no keys among its inputs. A build of fewer
 # architectures is no release, and has no repository: the check is then
 # skipped (status 77).
@@ -230,6 +234,18 @@ done <"$work/files"
 modes=$(cd "$shm/repository" && find . \( \( -type d ! -perm 755 \) -o \( -type f ! -perm 644 \) \) -printf '%m %p\n')
 [ -z "$modes" ] || die "made under umask 077, the repository has other modes than 755 and 644: $modes"
 echo "made on ${kinds#* } rather than ${kinds% *}, at UTC+14 and under umask 077: the same $(wc -l <"$work/files") files, the signatures aside, all 755 or 644"
+
+# A further key that expires within two years of the release time still
+# signs, and the step says so: it is the key being retired. Dated now where
+# the release lies further back, since gpg makes no key that has expired.
+when=$release_epoch
+[ "$when" -ge "$(date +%s)" ] || when=$(date +%s)
+soon=$(new_key 'sheetsize check soon <soon@example.invalid>' rsa3072 1y)
+(export SOURCE_DATE_EPOCH=$when && publish_repository "$work/with-a-further-key-that-expires-soon" "$version" "$url" \
+  "$a $soon" '' "$out/$(fact "${architectures%% *}" deb)")
+grep -q "$soon signs beside the release's key until then" "$work/repository.log" ||
+  die "a further key that expires within a year signed without a word: $(cat "$work/repository.log")"
+echo "signed by a further key that expires within two years, which it names: $(sed -n 1p "$work/repository.log")"
 
 report=$(lintian_report "$work/repository/deb/pool/main/sheetsize-archive-keyring_${version}_all.deb")
 [ -z "$report" ] || die "lintian reports on sheetsize-archive-keyring: $report"

@@ -192,20 +192,25 @@ grep -q 'differs from HEAD.* in: src/main\.cpp;' "$work/again.log" ||
 git -C "$clone" checkout -q src/main.cpp
 echo "built again with src/main.cpp changed: no release file rewritten, and it says: $(grep -o 'the work tree differs.*' "$work/again.log")"
 # A change to what makes the release, which this build reads from the work
-# tree, holds it back until it is committed.
+# tree, holds it back until it is committed: one in each of the places
+# that the build reads (a blank line keeps CMakePresets.json JSON).
 if [ "$whole_release" = yes ]; then
-  echo '# an uncommitted line' >>"$clone/packaging/finish-release.sh"
-  cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build with packaging/ changed failed"; }
-  for f in "$checksums" "$record" repository; do
-    [ ! -e "$rebuilt/$f" ] || die "a build with packaging/finish-release.sh changed and not committed left $f"
+  for path in CMakeLists.txt CMakePresets.json cmake/architectures.cmake packaging/finish-release.sh; do
+    line='# an uncommitted line'
+    [ "$path" != CMakePresets.json ] || line=
+    echo "$line" >>"$clone/$path"
+    cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build with $path changed failed"; }
+    for f in "$checksums" "$record" repository; do
+      [ ! -e "$rebuilt/$f" ] || die "a build with $path changed and not committed left $f"
+    done
+    grep -q "not a release: the files that make it differ from HEAD .*: ${path//./\\.};" "$work/held.log" ||
+      die "a build with $path changed does not name it: $(cat "$work/held.log")"
+    git -C "$clone" checkout -q "$path"
+    cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the change was undone failed"; }
+    same_as "$rebuilt" "$checksums" "$record"
+    [ -f "$rebuilt/repository/deb/dists/stable/InRelease" ] || die "the build after $path was undone made no repository"
+    echo "built with $path changed: no $checksums, $record or repository until it was undone"
   done
-  grep -q 'not a release: the files that make it differ from HEAD .*: packaging/finish-release\.sh;' "$work/held.log" ||
-    die "a build with packaging/finish-release.sh changed does not name it: $(cat "$work/held.log")"
-  git -C "$clone" checkout -q packaging/finish-release.sh
-  cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the change was undone failed"; }
-  same_as "$rebuilt" "$checksums" "$record"
-  [ -f "$rebuilt/repository/deb/dists/stable/InRelease" ] || die "the build after the change was undone made no repository"
-  echo "built with packaging/finish-release.sh changed: no $checksums, $record or repository until it was undone"
 fi
 
 # Every time stamp in a release file, one per line.
@@ -241,14 +246,30 @@ SOURCE_DATE_EPOCH=$earlier cmake --build "$rebuilt" >"$work/earlier.log" 2>&1 ||
 check_stamps "$earlier"
 echo "stamped with the release date, and with SOURCE_DATE_EPOCH=$earlier where it is set"
 
-# The next release in the same build tree, as HACKING.md makes one: an
-# entry one version later, a minute after this one's, committed. The build
-# drops this release's files, makes everything again from the new commit,
-# its tarball holding that commit's files, and the next release passes the
-# checks that a used build tree once failed: checksums (no file of this
-# release left), lintian (an entry later the same day), the repository and
-# the signing step.
+# Commits in the same build tree: a second one of this version, which the
+# build makes everything from again, as below; then the next release, as
+# HACKING.md makes one: an entry one version later, a minute after this
+# one's, committed. The build drops this release's files, makes everything
+# again from the new commit, its tarball holding that commit's files, and
+# the next release passes the checks that a used build tree once failed:
+# checksums (no file of this release left), lintian (an entry later the
+# same day), the repository and the signing step.
 if [ "$whole_release" = yes ]; then
+  # First a second commit of this version, which changes every binary: with
+  # the file names and SOURCE_DATE_EPOCH as they were, only the commit can
+  # tell the build to make the tarball and every package again from it.
+  first_deb=$(fact "${architectures%% *}" deb)
+  cp "$rebuilt/$first_deb" "$work/before.deb"
+  sed -i 's/"%d %d\\n"/"%d x %d\\n"/' "$clone/src/main.cpp"
+  git -C "$clone" diff --quiet && die "src/main.cpp: the edit that the check makes did not take"
+  git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "A change of $version"
+  SOURCE_DATE_EPOCH=$earlier cmake --build "$rebuilt" >"$work/second.log" 2>&1 ||
+    { tail -n 30 "$work/second.log" >&2; die "the build of a second commit failed: its log is $work/second.log"; }
+  tar -xzOf "$rebuilt/$tarball" "$prefix/src/main.cpp" | cmp -s - "$clone/src/main.cpp" ||
+    die "after a second commit, $tarball holds another src/main.cpp than the commit's"
+  ! cmp -s "$work/before.deb" "$rebuilt/$first_deb" || die "after a second commit that changes the program, $first_deb is the same"
+  echo "a second commit of $version: its tarball holds the commit's src/main.cpp, and $first_deb is made again"
+
   next_version=${version%.*}.$((${version##*.} + 1)) next_epoch=$((release_epoch + 60))
   # The repository step refuses a release time in the future.
   while [ "$(date +%s)" -lt "$next_epoch" ]; do sleep 5; done
@@ -256,14 +277,16 @@ if [ "$whole_release" = yes ]; then
     cat "$clone/packaging/changelog"; } >"$work/changelog"
   cp "$work/changelog" "$clone/packaging/changelog"
   git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "sheetsize $next_version"
-  (unset SOURCE_DATE_EPOCH && cmake --build "$rebuilt") >"$work/next.log" 2>&1 ||
+  # Built with the SOURCE_DATE_EPOCH of the build before it, so that only
+  # the new commit tells the build that the release's source changed.
+  SOURCE_DATE_EPOCH=$earlier cmake --build "$rebuilt" >"$work/next.log" 2>&1 ||
     { tail -n 30 "$work/next.log" >&2; die "the build of the next release failed: its log is $work/next.log"; }
   next_facts=$rebuilt/release-facts.sh
   # shellcheck disable=SC1090 # written by configuring
   next=$(. "$next_facts" && echo "$version $release_epoch $tarball $prefix")
   read -r got_version got_epoch next_tarball next_prefix <<<"$next"
-  [ "$got_version $got_epoch" = "$next_version $next_epoch" ] ||
-    die "the next release is $got_version of $got_epoch, not $next_version of $next_epoch"
+  [ "$got_version $got_epoch $(cat "$rebuilt/inputs/epoch")" = "$next_version $next_epoch $earlier" ] ||
+    die "the next release is $got_version of $got_epoch, stamped $(cat "$rebuilt/inputs/epoch"), not $next_version of $next_epoch, stamped $earlier"
   tar -xzOf "$rebuilt/$next_tarball" "$next_prefix/packaging/changelog" >"$work/changelog.packed" ||
     die "$next_tarball has no packaging/changelog"
   cmp -s "$work/changelog.packed" "$clone/packaging/changelog" || die "$next_tarball holds another changelog than its commit's"

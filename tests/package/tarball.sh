@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The source tarball holds exactly the files of the release's commit under
-# its prefix, owned by root, 644 or 755, all with one time stamp; a work
-# tree with a tracked file changed and another gone gives the same tarball,
+# its prefix, owned by root, 644 or 755, all with one time stamp; the
+# tarball step gives it again from a clone of the commit, and a work tree
+# with a tracked file changed and another gone gives the same tarball,
 # and a failure gives none; unpacked where there is no git, the README's run
 # command and test command work as written.
 # Usage: tarball.sh FACTS
@@ -22,6 +23,8 @@ if is_checkout "$src"; then
     die "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
   git clone -q "$src" "$work/dirty"
   git -C "$work/dirty" checkout -q "$commit"
+  sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/clean.tar.gz" "$prefix" "$epoch"
+  cmp -s "$work/clean.tar.gz" "$tarball" || die "source-tarball.sh gives another tarball of the commit than the release's"
   echo "an edit that is not committed" >>"$work/dirty/README.md"
   rm "$work/dirty/LICENSE"
   sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/dirty.tar.gz" "$prefix" "$epoch"

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
+# The release's mutants (mutants.txt beside this file): each row is one
+# plausible mistake in the release's code or in one of its checks, and the
+# check that must then fail, with a part of its message. Each row is made
+# alone, in a clone of the release's commit of its own, and its check runs
+# from that clone on the release that the package workflow left, with
+# facts whose source_dir is the clone. So a mistake in a step that the
+# checks call (signing, the repository, the tarball, the key's test) runs
+# on copies of the release's files, and a mistake in a check shows on
+# package.broken-inputs' spoiled inputs (`broken.sh CHECK`). A row with
+# "Needs: rebuild" is committed in its clone, which makes and checks its
+# own release, with the release's settings: those run only with
+# --rebuilds. Each row is reported caught, with the message, or survived,
+# or not applied where its pattern is not in its file exactly once, which
+# is the table's fault; any but caught fails the check. Only a whole
+# release from a git checkout has a commit to clone (else status 77).
+# Usage: mutants.sh FACTS [--rebuilds] [NAME...]
+set -eEuo pipefail
+. "$(dirname "$0")/common.sh"
+facts=$1
+shift
+rebuilds=
+[ "${1-}" != --rebuilds ] || { rebuilds=yes && shift; }
+load_facts "$facts"
+if [ "$whole_release" != yes ] || ! is_checkout "$source_dir"; then
+  echo "not a whole release from a git checkout: no commit to make the mutants in"
+  exit 77
+fi
+table=$(dirname "$0")/mutants.txt commit=$(cat "$inputs/commit") started=$SECONDS
+# lintian runs as nobody, in scratches under this one.
+chmod 755 "$work"
+
+# The rows, one line each: NAME|FILE|NEEDS|RUN|MESSAGE, and the pattern and
+# its replacement in files of their own, whatever they hold.
+rows=$work/rows
+mkdir "$rows"
+awk -v dir="$rows" '
+  function flush() {
+    if (name == "") return
+    if (file == "" || run == "" || message == "" || !has_pattern || !has_replace) {
+      print "mutants.txt: the row " name " lacks a field" > "/dev/stderr"; bad = 1
+    }
+    printf "%s", pattern > (dir "/" name ".pattern"); close(dir "/" name ".pattern")
+    printf "%s", replace > (dir "/" name ".replace"); close(dir "/" name ".replace")
+    print name "|" file "|" needs "|" run "|" message
+    name = file = needs = run = message = pattern = replace = ""; has_pattern = has_replace = 0
+  }
+  /^#/ { next }
+  /^$/ { flush(); next }
+  { field = $0; sub(/:.*/, "", field); value = substr($0, length(field) + 3) }
+  field == "Name" {
+    name = value
+    if (name !~ /^[a-z0-9-]+$/) { print "mutants.txt: " NR ": a name of other than a-z, 0-9 and -: " name > "/dev/stderr"; bad = 1 }
+    next
+  }
+  field == "File" { file = value; next }
+  field == "Pattern" { pattern = value; has_pattern = 1; next }
+  field == "Replace" { replace = value; has_replace = 1; next }
+  field == "Run" { run = value; next }
+  field == "Message" { message = value; next }
+  field == "Needs" { needs = value; next }
+  { print "mutants.txt: " NR ": not a field of a row: " $0 > "/dev/stderr"; bad = 1 }
+  END { flush(); exit bad }' "$table" >"$work/table" || die "mutants.txt is out of form"
+[ -s "$work/table" ] || die "mutants.txt has no rows"
+[ -z "$(cut -d '|' -f 1 "$work/table" | sort | uniq -d)" ] || die "mutants.txt names a row twice: $(cut -d '|' -f 1 "$work/table" | sort | uniq -d)"
+
+# Replaces the one PATTERN in FILE with REPLACEMENT, both files of their own.
+mutate() { # FILE PATTERN_FILE REPLACEMENT_FILE
+  local text pattern replace rest
+  text=$(cat "$1" && echo .) pattern=$(cat "$2") replace=$(cat "$3")
+  text=${text%.}
+  rest=${text#*"$pattern"}
+  [ "$rest" != "$text" ] || { echo "not applied: its pattern is not in $1"; return 1; }
+  [ "${rest#*"$pattern"}" = "$rest" ] || { echo "not applied: its pattern is in $1 more than once"; return 1; }
+  printf '%s' "${text%%"$pattern"*}$replace$rest" >"$1"
+}
+
+# One row, in DIR: its clone, the mistake, and its check. Its outcome is
+# the last line of DIR/outcome.
+row() { # DIR NAME FILE NEEDS RUN MESSAGE
+  local dir=$1 name=$2 file=$3 needs=$4 run=$5 message=$6 clone=$1/sheetsize facts=$1/facts.sh script subject
+  mkdir -m 755 "$dir/tmp"
+  { git clone -q --shared "$source_dir" "$clone" && git -C "$clone" checkout -q "$commit"; } || { echo "cannot clone $commit"; return; }
+  mutate "$clone/$file" "$rows/$name.pattern" "$rows/$name.replace" || return
+  script=${run%% *} subject=${run#"$script"}
+  if [ "$needs" = rebuild ]; then
+    git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "mutant $name"
+    (cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
+      -DSHEETSIZE_MAINTAINER="$maintainer" -DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" \
+      -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" && cmake --build --preset package) >"$dir/build.log" 2>&1 ||
+      { echo "survived: its release failed to build: $(tail -n 3 "$dir/build.log")"; return; }
+    facts=$clone/build/package/release-facts.sh
+  else
+    sed "s|^source_dir=.*|source_dir='$clone'|" "$work/facts.sh" >"$facts"
+  fi
+  # shellcheck disable=SC2086 # the subject, words of its own, or none
+  if TMPDIR=$dir/tmp bash "$clone/tests/package/$script" "$facts" $subject >"$dir/log" 2>&1; then
+    echo "survived: $run passes"
+  elif grep -qF -- "$message" "$dir/log"; then
+    echo "caught: $(grep -m 1 -F -- "$message" "$dir/log")"
+  else
+    echo "survived: $run fails, but without \"$message\": $(tail -n 3 "$dir/log")"
+  fi
+}
+cp "$facts" "$work/facts.sh"
+
+# As many rows at once as this machine has processors.
+wanted=" $* " jobs=0 max=$(nproc)
+while IFS='|' read -r name file needs run message; do
+  [ "$wanted" = "  " ] || [[ $wanted == *" $name "* ]] || continue
+  [ "$needs" != rebuild ] || [ -n "$rebuilds" ] || continue
+  mkdir "$work/$name"
+  row "$work/$name" "$name" "$file" "$needs" "$run" "$message" </dev/null >"$work/$name/outcome" 2>&1 &
+  jobs=$((jobs + 1))
+  [ "$jobs" -lt "$max" ] || { wait -n || true; jobs=$((jobs - 1)); }
+done <"$work/table"
+wait
+caught=0 others=0
+while IFS='|' read -r name file needs run message; do
+  [ -f "$work/$name/outcome" ] || continue
+  outcome=$(tail -n 1 "$work/$name/outcome")
+  if [[ $outcome == caught:* ]]; then
+    caught=$((caught + 1))
+    echo "$name ($file, $run): $outcome"
+  else
+    others=$((others + 1))
+    fail "$name ($file, $run): ${outcome:-no outcome}"
+  fi
+done <"$work/table"
+[ $((caught + others)) -gt 0 ] || die "no row of mutants.txt is named $*"
+echo "$caught of $((caught + others)) mutants caught, in $((SECONDS - started)) s"
