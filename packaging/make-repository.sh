@@ -82,7 +82,7 @@ gpg --batch --export-options export-minimal --export $shipped >"$new/sheetsize-a
 # shellcheck disable=SC2086 # a list of fingerprints
 gpg --batch --armor --export-options export-minimal --export $shipped >"$new/sheetsize-archive-keyring.asc"
 exported=$(gpg --batch --with-colons --show-keys "$new/sheetsize-archive-keyring.gpg" 2>/dev/null | grep -c '^pub:' || true)
-[ "$exported" = "$count" ] || die "gpg exports $exported distinct keys of $shipped, not $count: name each key once"
+[ "$exported" = "$count" ] || die "gpg exports $exported distinct keys of $shipped, not $count"
 
 # The keyring package, all of it stamped with the release time.
 pkg=$new/keyring

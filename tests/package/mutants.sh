@@ -90,7 +90,7 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
     (cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
       -DSHEETSIZE_MAINTAINER="$maintainer" -DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" \
       -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" && cmake --build --preset package) >"$dir/build.log" 2>&1 ||
-      { echo "survived: its release failed to build: $(tail -n 3 "$dir/build.log")"; return; }
+      { echo "survived: its release failed to build: $(tail -n 3 "$dir/build.log" | tr '\n' ' ')"; return; }
     facts=$clone/build/package/release-facts.sh
   else
     sed "s|^source_dir=.*|source_dir='$clone'|" "$work/facts.sh" >"$facts"
@@ -101,7 +101,7 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
   elif grep -qF -- "$message" "$dir/log"; then
     echo "caught: $(grep -m 1 -F -- "$message" "$dir/log")"
   else
-    echo "survived: $run fails, but without \"$message\": $(tail -n 3 "$dir/log")"
+    echo "survived: $run fails, but without \"$message\": $(tail -n 3 "$dir/log" | tr '\n' ' ')"
   fi
 }
 cp "$facts" "$work/facts.sh"

@@ -27,7 +27,8 @@ if is_checkout "$src"; then
   cmp -s "$work/clean.tar.gz" "$tarball" || die "source-tarball.sh gives another tarball of the commit than the release's"
   echo "an edit that is not committed" >>"$work/dirty/README.md"
   rm "$work/dirty/LICENSE"
-  sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/dirty.tar.gz" "$prefix" "$epoch"
+  sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/dirty.tar.gz" "$prefix" "$epoch" ||
+    die "source-tarball.sh fails on a work tree with changes"
   cmp -s "$work/dirty.tar.gz" "$tarball" || die "a work tree with changes gives another tarball"
   # A failing archiver fails the script and leaves no tarball behind.
   mkdir "$work/no-git"
