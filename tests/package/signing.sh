@@ -68,9 +68,9 @@ sed 's/^[0-9a-f]\{64\}  //' "$signed/$sums" >"$work/listed"
 (cd "$signed" && sha256sum -c --quiet "$sums") || die "sha256sum -c $sums fails on the signed files"
 
 # Refused keys sign nothing: one weaker than RSA 3072, one whose primary
-# key is strong but whose signing subkey is not, one of DSA 3072, and one,
+# key is strong but whose signing subkey is not, one of DSA 3072, one,
 # primary or signing subkey, that expires within two years of the release
-# date. The
+# date, and one that has no signing key left. The
 # date is today's where the release's lies further back, as when an old
 # release is made again, since gpg makes no key that has expired already.
 when=$release_epoch
@@ -85,6 +85,14 @@ weak_subkey=$(new_key 'sheetsize weak subkey <weak-subkey@example.invalid>' rsa3
 gpg --batch --passphrase '' --quick-add-key "$weak_subkey" rsa2048 sign 3y 2>"$work/keygen.log" ||
   die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
 weak_id=$(gpg --batch --with-colons --list-keys "$weak_subkey" | awk -F: '$1 == "sub" && $3 == 2048 { print $5 }')
+# A primary key that only certifies, made three years before, whose one
+# signing subkey expired after a year.
+made=$(date -u -d "@$((when - 3 * 365 * 86400))" +%Y%m%dT%H%M%S)
+gpg --batch --passphrase '' --faked-system-time "$made" --quick-gen-key 'sheetsize unusable <unusable@example.invalid>' \
+  rsa3072 cert never 2>"$work/keygen.log" || die "gpg cannot make a key: $(cat "$work/keygen.log")"
+unusable=$(gpg --batch --with-colons --list-keys unusable@example.invalid 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }')
+gpg --batch --passphrase '' --faked-system-time "$made" --quick-add-key "$unusable" rsa3072 sign 1y 2>"$work/keygen.log" ||
+  die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
 while read -r name key message; do
   refused=$work/$name
   mkdir "$refused"
@@ -102,5 +110,6 @@ weak-subkey $weak_subkey not RSA of 3072 bits or more: $weak_id (2048 bits, algo
 dsa $(new_key 'sheetsize DSA <dsa@example.invalid>' dsa3072) not RSA of 3072 bits or more: .* (3072 bits, algorithm 17)
 short $short expires on .*, within two years of the release date $day
 subkey $subkey expires on .*, within two years of the release date $day
+unusable $unusable has no signing key that is neither expired nor revoked
 EOF
 echo "signed with a throwaway RSA 3072 key of 3 years: $(echo "$files" | wc -w) files; the .rpm packages verify under _pkgverify_level all, $signature under gpgv"

@@ -24,7 +24,8 @@ if is_checkout "$src"; then
   git clone -q "$src" "$work/dirty"
   git -C "$work/dirty" checkout -q "$commit"
   sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/clean.tar.gz" "$prefix" "$epoch"
-  cmp -s "$work/clean.tar.gz" "$tarball" || die "source-tarball.sh gives another tarball of the commit than the release's"
+  cmp -s "$work/clean.tar.gz" "$tarball" ||
+    die "${tarball##*/} is not what source-tarball.sh makes of the commit $commit: it is of another commit, or the step changed"
   echo "an edit that is not committed" >>"$work/dirty/README.md"
   rm "$work/dirty/LICENSE"
   sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/dirty.tar.gz" "$prefix" "$epoch" ||
