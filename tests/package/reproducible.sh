@@ -307,7 +307,7 @@ if [ "$whole_release" = yes ]; then
     if wait "${pids[$i]}"; then
       echo "the next release, $next_version, passes ${checks[$i]}: $(tail -n 1 "$log" | grep . || echo "nothing reported")"
     else
-      fail "the next release, $next_version, fails ${checks[$i]}: $(tail -n 5 "$log")"
+      fail "the next release, $next_version, fails ${checks[$i]}: $(head -n 30 "$log")"
     fi
   done
 fi
