@@ -18,11 +18,12 @@
 # files' checksums, sizes and header ranges, and the metadata files' own
 # sums and names. In that clone, a second build with nothing changed
 # rewrites no release file nor the repository, nor does one with an
-# uncommitted change, which it names; one with a change to packaging/
-# makes no checksums, record or repository until it is undone; each time
-# stamp is the release date, and a build with SOURCE_DATE_EPOCH set stamps
-# that instead. Last, the clone makes its next release in the same build
-# tree, as the block at the end of this script says.
+# uncommitted change, which it names; one with changes to CMakeLists.txt,
+# CMakePresets.json, cmake/ and packaging/ names each and makes no
+# checksums, record or repository until they are undone; each time stamp
+# is the release time, and a build with SOURCE_DATE_EPOCH set stamps that
+# instead. Last, the clone makes a second commit and its next release in
+# the same build tree, as the block at the end of this script says.
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
@@ -193,24 +194,31 @@ git -C "$clone" checkout -q src/main.cpp
 echo "built again with src/main.cpp changed: no release file rewritten, and it says: $(grep -o 'the work tree differs.*' "$work/again.log")"
 # A change to what makes the release, which this build reads from the work
 # tree, holds it back until it is committed: one in each of the places
-# that the build reads (a blank line keeps CMakePresets.json JSON).
+# that the build reads, each of which the build must name, since the files
+# that it names are what holds it (a blank line keeps CMakePresets.json
+# JSON).
 if [ "$whole_release" = yes ]; then
-  for path in CMakeLists.txt CMakePresets.json cmake/architectures.cmake packaging/finish-release.sh; do
+  held=(CMakeLists.txt CMakePresets.json cmake/architectures.cmake packaging/finish-release.sh)
+  for path in "${held[@]}"; do
     line='# an uncommitted line'
     [ "$path" != CMakePresets.json ] || line=
     echo "$line" >>"$clone/$path"
-    cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build with $path changed failed"; }
-    for f in "$checksums" "$record" repository; do
-      [ ! -e "$rebuilt/$f" ] || die "a build with $path changed and not committed left $f"
-    done
-    grep -q "not a release: the files that make it differ from HEAD .*: ${path//./\\.};" "$work/held.log" ||
-      die "a build with $path changed does not name it: $(cat "$work/held.log")"
-    git -C "$clone" checkout -q "$path"
-    cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the change was undone failed"; }
-    same_as "$rebuilt" "$checksums" "$record"
-    [ -f "$rebuilt/repository/deb/dists/stable/InRelease" ] || die "the build after $path was undone made no repository"
-    echo "built with $path changed: no $checksums, $record or repository until it was undone"
   done
+  cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build with ${held[*]} changed failed"; }
+  for f in "$checksums" "$record" repository; do
+    [ ! -e "$rebuilt/$f" ] || die "a build with ${held[*]} changed and not committed left $f"
+  done
+  said=$(grep -o 'not a release: the files that make it differ from HEAD .*; commit them' "$work/held.log") ||
+    die "a build with ${held[*]} changed does not say that it is held: $(cat "$work/held.log")"
+  for path in "${held[@]}"; do
+    [[ " ${said#*): } " == *" $path "* || " ${said#*): } " == *" $path; "* ]] ||
+      die "a build with $path changed and not committed does not name it, and so would make a release: $said"
+  done
+  git -C "$clone" checkout -q "${held[@]}"
+  cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the changes were undone failed"; }
+  same_as "$rebuilt" "$checksums" "$record"
+  [ -f "$rebuilt/repository/deb/dists/stable/InRelease" ] || die "the build after the changes were undone made no repository"
+  echo "built with ${held[*]} changed: held, each named, no $checksums, $record or repository until they were undone"
 fi
 
 # Every time stamp in a release file, one per line.
