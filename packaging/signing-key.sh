@@ -26,8 +26,8 @@ keys=$(gpg --batch --with-colons "$list" "$key" 2>&1) ||
 # A name of two keys would judge one and sign or ship the other.
 matches=$(echo "$keys" | grep -c '^\(sec\|pub\):' || true)
 [ "$matches" = 1 ] || { echo "$me: $key names $matches keys: name it by its fingerprint" >&2; exit 1; }
-# Its primary key and its subkeys, secret or public.
-keys=$(echo "$keys" | awk -F: '$1 ~ /^(sec|pub)$/ && n++ { exit } { sub(/^sec$/, "pub", $1); sub(/^ssb$/, "sub", $1); print }' OFS=:)
+# Its primary key and its subkeys, secret or public, named alike.
+keys=$(echo "$keys" | sed 's/^sec:/pub:/; s/^ssb:/sub:/')
 # pub or sub, with s among its capabilities.
 weak=$(echo "$keys" | awk -F: '($1 == "pub" || $1 == "sub") && $12 ~ /s/ && ($4 != 1 || $3 < 3072) { print $5 " (" $3 " bits, algorithm " $4 ")" }')
 [ -z "$weak" ] || { echo "$me: $key signs with a key that is not RSA of 3072 bits or more: $weak" >&2; exit 1; }

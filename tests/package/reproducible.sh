@@ -184,9 +184,14 @@ rewrites_nothing() { # WHAT
 }
 rewrites_nothing "with nothing changed"
 echo "built again with nothing changed: $(tail -n 1 "$work/again.log")"
-# The change that would make the amd64 package print "210 x 297" stays out.
-sed -i 's/"%d %d\\n"/"%d x %d\\n"/' "$clone/src/main.cpp"
-git -C "$clone" diff --quiet && die "src/main.cpp: the edit that the check makes did not take"
+# A change to the program, which makes it print "210 x 297".
+change_program() {
+  sed -i 's/"%d %d\\n"/"%d x %d\\n"/' "$clone/src/main.cpp"
+  ! git -C "$clone" diff --quiet || die "src/main.cpp: the edit that the check makes did not take"
+}
+commit_clone() { git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "$1"; } # MESSAGE
+# Uncommitted, it stays out.
+change_program
 rewrites_nothing "with src/main.cpp changed and not committed"
 grep -q 'differs from HEAD.* in: src/main\.cpp;' "$work/again.log" ||
   die "a build with src/main.cpp changed does not name it: $(cat "$work/again.log")"
@@ -268,9 +273,8 @@ if [ "$whole_release" = yes ]; then
   # tell the build to make the tarball and every package again from it.
   first_deb=$(fact "${architectures%% *}" deb)
   cp "$rebuilt/$first_deb" "$work/before.deb"
-  sed -i 's/"%d %d\\n"/"%d x %d\\n"/' "$clone/src/main.cpp"
-  git -C "$clone" diff --quiet && die "src/main.cpp: the edit that the check makes did not take"
-  git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "A change of $version"
+  change_program
+  commit_clone "A change of $version"
   SOURCE_DATE_EPOCH=$earlier cmake --build "$rebuilt" >"$work/second.log" 2>&1 ||
     { tail -n 30 "$work/second.log" >&2; die "the build of a second commit failed: its log is $work/second.log"; }
   tar -xzOf "$rebuilt/$tarball" "$prefix/src/main.cpp" | cmp -s - "$clone/src/main.cpp" ||
@@ -284,7 +288,7 @@ if [ "$whole_release" = yes ]; then
   { printf 'sheetsize %s (%s)\n\n  * The next release.\n\n' "$next_version" "$(date -u -d "@$next_epoch" '+%Y-%m-%d %H:%M')" &&
     cat "$clone/packaging/changelog"; } >"$work/changelog"
   cp "$work/changelog" "$clone/packaging/changelog"
-  git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "sheetsize $next_version"
+  commit_clone "sheetsize $next_version"
   # Built with the SOURCE_DATE_EPOCH of the build before it, so that only
   # the new commit tells the build that the release's source changed.
   SOURCE_DATE_EPOCH=$earlier cmake --build "$rebuilt" >"$work/next.log" 2>&1 ||
