@@ -11,18 +11,22 @@
 # on copies of the release's files, and a mistake in a check shows on
 # package.broken-inputs' spoiled inputs (`broken.sh CHECK`). A row with
 # "Needs: rebuild" is committed in its clone, which makes and checks its
-# own release, with the release's settings: those run only with
-# --rebuilds. Each row is reported caught, with the message, or survived,
+# own release, with the release's settings; one with "Needs: root" runs a
+# check that makes Debian roots or installroots. Such rows run only with
+# --rebuilds, --roots or both, as they need; the others are named as left
+# out. Each row is reported caught, with the message, or survived,
 # or not applied where its pattern is not in its file exactly once, which
 # is the table's fault; any but caught fails the check. Only a whole
 # release from a git checkout has a commit to clone (else status 77).
-# Usage: mutants.sh FACTS [--rebuilds] [NAME...]
+# Usage: mutants.sh FACTS [--rebuilds] [--roots] [NAME...]
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 facts=$1
 shift
-rebuilds=
-[ "${1-}" != --rebuilds ] || { rebuilds=yes && shift; }
+given=" "
+while [ "${1-}" = --rebuilds ] || [ "${1-}" = --roots ]; do
+  given+="${1#--} " && shift
+done
 load_facts "$facts"
 if [ "$whole_release" != yes ] || ! is_checkout "$source_dir"; then
   echo "not a whole release from a git checkout: no commit to make the mutants in"
@@ -60,7 +64,11 @@ awk -v dir="$rows" '
   field == "Replace" { replace = value; has_replace = 1; next }
   field == "Run" { run = value; next }
   field == "Message" { message = value; next }
-  field == "Needs" { needs = value; next }
+  field == "Needs" {
+    needs = value
+    if (needs !~ /^(rebuild|root)( (rebuild|root))?$/) { print "mutants.txt: " NR ": Needs is rebuild, root or both: " needs > "/dev/stderr"; bad = 1 }
+    next
+  }
   { print "mutants.txt: " NR ": not a field of a row: " $0 > "/dev/stderr"; bad = 1 }
   END { flush(); exit bad }' "$table" >"$work/table" || die "mutants.txt is out of form"
 [ -s "$work/table" ] || die "mutants.txt has no rows"
@@ -85,7 +93,7 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
   { git clone -q --shared "$source_dir" "$clone" && git -C "$clone" checkout -q "$commit"; } || { echo "cannot clone $commit"; return; }
   mutate "$clone/$file" "$rows/$name.pattern" "$rows/$name.replace" || return
   script=${run%% *} subject=${run#"$script"}
-  if [ "$needs" = rebuild ]; then
+  if [[ " $needs " == *" rebuild "* ]]; then
     git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "mutant $name"
     (cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
       -DSHEETSIZE_MAINTAINER="$maintainer" -DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" \
@@ -107,10 +115,12 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
 cp "$facts" "$work/facts.sh"
 
 # As many rows at once as this machine has processors.
-wanted=" $* " jobs=0 max=$(nproc)
+wanted=" $* " jobs=0 max=$(nproc) left_out=
 while IFS='|' read -r name file needs run message; do
   [ "$wanted" = "  " ] || [[ $wanted == *" $name "* ]] || continue
-  [ "$needs" != rebuild ] || [ -n "$rebuilds" ] || continue
+  for need in $needs; do
+    [[ $given == *" ${need}s "* ]] || { left_out+=" $name ($needs)" && continue 2; }
+  done
   mkdir "$work/$name"
   row "$work/$name" "$name" "$file" "$needs" "$run" "$message" </dev/null >"$work/$name/outcome" 2>&1 &
   jobs=$((jobs + 1))
@@ -129,5 +139,6 @@ while IFS='|' read -r name file needs run message; do
     fail "$name ($file, $run): ${outcome:-no outcome}"
   fi
 done <"$work/table"
-[ $((caught + others)) -gt 0 ] || die "no row of mutants.txt is named $*"
+[ -z "$left_out" ] || echo "left out, for want of --rebuilds or --roots:$left_out"
+[ $((caught + others)) -gt 0 ] || [ -n "$left_out" ] || die "no row of mutants.txt is named $*"
 echo "$caught of $((caught + others)) mutants caught, in $((SECONDS - started)) s"
