@@ -179,10 +179,11 @@ foreach(arch IN LISTS sheetsize_release_architectures)
     DEPENDS ${source_stamp} ${oldest_libc}/fetched ${installed}
     VERBATIM)
   # cpack stamps the packages with SOURCE_DATE_EPOCH, or else the release date.
+  # Its staging folders take the modes of the umask, and the packages those.
   add_custom_command(OUTPUT ${files}
     COMMAND ${CMAKE_COMMAND} --build ${dir}
     COMMAND ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${arch}
-            ${CMAKE_CPACK_COMMAND} --config ${dir}/CPackConfig.cmake -B ${dir}/packages
+            sh -c "umask 022 && exec \"$0\" \"$@\"" ${CMAKE_CPACK_COMMAND} --config ${dir}/CPackConfig.cmake -B ${dir}/packages
     DEPENDS ${dir}/CMakeCache.txt ${state}/epoch
     VERBATIM)
   list(APPEND made ${files})

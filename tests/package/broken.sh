@@ -27,11 +27,11 @@ chmod 755 "$work"
 
 # The row's own copy of FILE, in place of its link.
 own() { rm "$1" && cp "$out/$1" "$1"; }
-# DEB unpacked, COMMAND run in its tree, and packed again.
+# DEB unpacked, COMMAND run in its tree, and packed again; under umask 022,
+# since dpkg-deb refuses a control folder that others cannot read.
 repack() { # DEB COMMAND...
   own "$1"
-  dpkg-deb -R "$1" tree
-  (cd tree && "${@:2}")
+  (umask 022 && dpkg-deb -R "$1" tree && cd tree && "${@:2}")
   dpkg-deb --root-owner-group -b tree "$1" >/dev/null
   rm -r tree
 }
@@ -56,12 +56,11 @@ rpm_of_another_arch() {
 # A binary hardened in all but control-flow marking, in the amd64 .deb,
 # whose .rpm the facts then leave out.
 unmarked_binary() {
-  mkdir -p tree/usr/bin
+  mkdir -p -m 755 tree/usr/bin tree/DEBIAN
   printf '#include <cstdio>\nint main(int argc, char **argv) { std::printf("%%s %%d\\n", argv[0], argc); }\n' |
     "$(fact amd64 gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now -fcf-protection=none \
       -o tree/usr/bin/sheetsize -
   rm "$(fact amd64 deb)"
-  mkdir tree/DEBIAN
   printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: amd64" "Maintainer: $maintainer" \
     "Description: $summary" >tree/DEBIAN/control
   dpkg-deb --root-owner-group -b tree "$(fact amd64 deb)" >/dev/null

@@ -135,7 +135,8 @@ as_made() { # NAME
 repack_deb() { # DEB VERSION DIR
   local unpacked=$work/repack
   rm -rf "$unpacked"
-  dpkg-deb -R "$1" "$unpacked"
+  # dpkg-deb refuses a control folder that others cannot read.
+  (umask 022 && dpkg-deb -R "$1" "$unpacked")
   sed -i "s/^Version: .*/Version: $2/" "$unpacked/DEBIAN/control"
   # A program of its own too, which the upgrade must replace with the release's.
   [ -f "$unpacked/usr/bin/sheetsize" ] || die "$1 has no /usr/bin/sheetsize"
