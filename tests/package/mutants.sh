@@ -121,7 +121,7 @@ while IFS='|' read -r name file needs run message; do
   for need in $needs; do
     [[ $given == *" ${need}s "* ]] || { left_out+=" $name ($needs)" && continue 2; }
   done
-  mkdir "$work/$name"
+  mkdir -m 755 "$work/$name"
   row "$work/$name" "$name" "$file" "$needs" "$run" "$message" </dev/null >"$work/$name/outcome" 2>&1 &
   jobs=$((jobs + 1))
   [ "$jobs" -lt "$max" ] || { wait -n || true; jobs=$((jobs - 1)); }
