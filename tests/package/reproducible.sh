@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
-# The release is its commit: a clean clone of that commit, at another path
-# and built at another time with the release's own settings (architectures,
-# maintainer, mirrors, and SOURCE_DATE_EPOCH only where the release had one),
-# gives every release file again, byte for byte. The clone's build is
+# The release is its commit: a clean clone of that commit, at another path,
+# under another umask and built at another time with the release's own
+# settings (architectures, maintainer, mirrors, and SOURCE_DATE_EPOCH only
+# where the release had one), gives every release file again, byte for byte. The clone's build is
 # signed, with the release's key or else a throwaway one that names a
 # second as next, and so makes the repository too: each .rpm is compared
 # without its signature header (packaging/rpm-unsigned-part.sh), the
@@ -87,7 +87,10 @@ git clone -q "$source_dir" "$clone"
 git -C "$clone" checkout -q "$commit"
 epoch_env=(-u SOURCE_DATE_EPOCH)
 [ "$built_epoch" = "$release_epoch" ] || epoch_env=(SOURCE_DATE_EPOCH="$built_epoch")
-(cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
+# Under another umask too, which the release's files must not show.
+other_umask=077
+[ "$(umask)" != 0077 ] || other_umask=022
+(umask "$other_umask" && cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
   -DSHEETSIZE_MAINTAINER="$maintainer" -DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" \
   -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" -DSHEETSIZE_SIGNING_KEY="$key" -DSHEETSIZE_NEXT_KEYS="$next" \
   -DSHEETSIZE_REPOSITORY_URL="$repository_url" && env "${epoch_env[@]}" cmake --build --preset package) \
