@@ -56,7 +56,7 @@ rpm_of_another_arch() {
 # A binary hardened in all but control-flow marking, in the amd64 .deb,
 # whose .rpm the facts then leave out.
 unmarked_binary() {
-  mkdir -p -m 755 tree/usr/bin tree/DEBIAN
+  mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
   printf '#include <cstdio>\nint main(int argc, char **argv) { std::printf("%%s %%d\\n", argv[0], argc); }\n' |
     "$(fact amd64 gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now -fcf-protection=none \
       -o tree/usr/bin/sheetsize -

@@ -10,7 +10,7 @@
 # page; and `apt purge` leaves none of the package's files behind.
 # Then, in the same root, the release's apt repository, made by its own
 # steps with throwaway keys A and B (tests/package/common.sh): README.md's
-# lines, with the repository's URL put in, refuse a repository whose
+# lines, with the repository's URL put in and under umask 077, refuse a repository whose
 # InRelease or whose Packages was tampered with, and install nothing; from
 # one signed by A alone, they install sheetsize and its keyring 0.9.8 (the
 # release's package repacked). Then, with no other step and no warning,
@@ -67,7 +67,12 @@ if [ "${1-}" = --inside ]; then
   echo 'APT::Get::Assume-Yes "true";' >/etc/apt/apt.conf.d/90assume-yes
   readme() { # REPOSITORY LOG: README's lines, with the URL at REPOSITORY
     ln -sfn "/files/repositories/$1" /repository
-    sh /files/readme-apt.sh >"$work/$2" 2>&1
+    # As a root of the strictest umask, whose keyring apt's own user must still read.
+    local rc=0 keyring=/usr/share/keyrings/sheetsize-archive-keyring.gpg
+    (umask 077 && sh /files/readme-apt.sh) >"$work/$2" 2>&1 || rc=$?
+    [ ! -e $keyring ] || [ -n "$(find $keyring -perm -004)" ] ||
+      die "README's first line leaves $keyring $(stat -c %a $keyring): apt's own user cannot read it"
+    return $rc
   }
   while read -r name reason; do
     ! readme "$name" "$name.log" || die "README's lines installed from the repository with a $name: $(cat "$work/$name.log")"
