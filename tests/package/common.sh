@@ -150,7 +150,7 @@ repack_deb() { # DEB VERSION DIR
 readme_lines() { # SCRIPT URL
   local lines
   lines=$(awk -v s="<!-- tests/package/$1 " 'index($0, s) == 1 { f = 1; next } f && /^```sh$/ { b = 1; next }
-    b && /^```$/ { exit } b' "$tree/README.md")
+    b && /^```$/ { exit } b' "$source_dir/README.md")
   has "$repository_placeholder" "$lines" || die "README.md has no lines for $1 that name $repository_placeholder"
   printf '%s\n' "${lines//"$repository_placeholder"/$2}"
 }

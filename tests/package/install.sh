@@ -170,7 +170,7 @@ xz -T1 -c "$index/Packages" >"$index/Packages.xz"
 for f in "${!by_hash[@]}"; do cp "$f" "$index/by-hash/SHA256/${by_hash[$f]}"; done
 readme_lines install.sh "$url" >"$work/readme-apt.sh"
 # What README gives a user whose keyring is older than the key that signs.
-grep -q 'run the first line above again' "$tree/README.md" || die "README.md no longer says to run its first line again"
+grep -q 'run the first line above again' "$source_dir/README.md" || die "README.md no longer says to run its first line again"
 sed -n 1p "$work/readme-apt.sh" >"$work/readme-recovery.sh"
 echo "$version" >"$work/version"
 dpkg-deb --fsys-tarfile "$deb" >"$work/fsys.tar"
