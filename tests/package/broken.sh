@@ -36,6 +36,12 @@ repack() { # DEB COMMAND...
   rm -r tree
 }
 low_depends() { repack "$(fact riscv64 deb)" sed -i 's/^Depends: .*/Depends: libc6 (>= 2.17)/' DEBIAN/control; }
+# A program that needs libm too, in the amd64 .deb.
+binary_needing_libm() {
+  # shellcheck disable=SC2016 # the gnu type, as the repacking shell's argument
+  repack "$(fact amd64 deb)" sh -c 'printf "int main(void) { return 0; }\n" |
+    "$1-gcc" -x c - -Wl,--no-as-needed -lm -o usr/bin/sheetsize' sh "$(fact amd64 gnu_type)"
+}
 no_copyright() { repack "$(fact amd64 deb)" rm usr/share/doc/sheetsize/copyright; }
 # A package of rpm's own making, the amd64 binary in it, for aarch64.
 rpm_of_another_arch() {
@@ -124,6 +130,7 @@ rebuild_with_a_change() {
 }
 
 rows="deb.sh|riscv64|low_depends|is below GLIBC_
+deb.sh|amd64|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
 lintian.sh|amd64|no_copyright|no-copyright-file
 lintian.sh|amd64|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|amd64|rpm_of_another_arch|ARCH: \"aarch64\" is for AArch64, little endian; the binary is for Advanced Micro Devices X86-64
