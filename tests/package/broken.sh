@@ -36,6 +36,12 @@ repack() { # DEB COMMAND...
   rm -r tree
 }
 low_depends() { repack "$(fact riscv64 deb)" sed -i 's/^Depends: .*/Depends: libc6 (>= 2.17)/' DEBIAN/control; }
+# A program that needs libm too, in the amd64 .deb.
+binary_needing_libm() {
+  # shellcheck disable=SC2016 # the gnu type, as the repacking shell's argument
+  repack "$(fact amd64 deb)" sh -c 'printf "int main(void) { return 0; }\n" |
+    "$1-gcc" -x c - -Wl,--no-as-needed -lm -o usr/bin/sheetsize' sh "$(fact amd64 gnu_type)"
+}
 no_copyright() { repack "$(fact amd64 deb)" rm usr/share/doc/sheetsize/copyright; }
 # A package of rpm's own making, the amd64 binary in it, for aarch64.
 rpm_of_another_arch() {
@@ -66,7 +72,26 @@ unmarked_binary() {
   dpkg-deb --root-owner-group -b tree "$(fact amd64 deb)" >/dev/null
   sed -i "s/^amd64_rpm=.*/amd64_rpm=''/" facts.sh
 }
+# A package without its page, an override in it hiding what lintian says of that.
+overridden_tag() {
+  repack "$(fact amd64 deb)" sh -c 'rm -r usr/share/man && sed -i "/man1/d" DEBIAN/md5sums &&
+    mkdir -p usr/share/lintian/overrides && echo "sheetsize: no-manual-page" >usr/share/lintian/overrides/sheetsize &&
+    md5sum usr/share/lintian/overrides/sheetsize >>DEBIAN/md5sums'
+}
+# The project's rpmlint filters in a copy of the source, with one that hides nothing.
+needless_filter() {
+  mkdir -p src/packaging
+  cp "$source_dir/packaging/rpmlint.toml" src/packaging/
+  sed -i 's/^Filters = \[$/&\n    "no-documentation",/' src/packaging/rpmlint.toml
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
 sums_without_record() { own "$checksums" && sed -i "/  $record\$/d" "$checksums"; }
+# A package damaged after its checksum was written: not the first .deb, which README's command takes.
+damaged_package() { own "$(fact i386 deb)" && printf x >>"$(fact i386 deb)"; }
+# An earlier release's package left beside this one's.
+stray_package() { ln -s "$out/$(fact amd64 rpm)" "sheetsize-0.9.0-1.x86_64.rpm"; }
+# The whole release's checksums, record and all, in facts that call it a partial set.
+partial_set_with_sums() { sed -i "s/^whole_release=.*/whole_release='no'/" facts.sh; }
 record_without_binutils() { own "$record" && sed -i '/^Toolchain-riscv64:/,/^[^ ]/{/^ binutils/d}' "$record"; }
 # The signing step of a copy of the source, with its signature unarmored.
 unarmored_signature() {
@@ -104,11 +129,17 @@ rebuild_with_a_change() {
 }
 
 rows="deb.sh|riscv64|low_depends|is below GLIBC_
+deb.sh|amd64|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
 lintian.sh|amd64|no_copyright|no-copyright-file
+lintian.sh|amd64|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|amd64|rpm_of_another_arch|ARCH: \"aarch64\" is for AArch64, little endian; the binary is for Advanced Micro Devices X86-64
 rpmlint.sh|amd64|rpm_of_another_arch|E: no-changelogname-tag
+rpmlint.sh|amd64|needless_filter|rpmlint no longer reports no-documentation
 hardening.sh|amd64|unmarked_binary|amd64 control-flow marking: main begins with
 checksums.sh||sums_without_record|$checksums does not list the release files
+checksums.sh||damaged_package|$(fact i386 deb): FAILED
+checksums.sh||stray_package|holds other release files than the release's
+checksums.sh||partial_set_with_sums|made for a set of architectures that is not the whole release
 record.sh||record_without_binutils|Toolchain-riscv64 has no line for binutils
 signing.sh||unarmored_signature|$signature: not ASCII-armored
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes

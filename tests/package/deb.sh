@@ -65,7 +65,11 @@ head -n 6 "$doc/copyright" >"$work/head"
 printf '%s\n' 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   'Upstream-Name: sheetsize' '' 'Files: *' "Copyright: $(sed -n 's/^Copyright (c) //p' "$license")" 'License: MIT' |
   cmp -s - "$work/head" || fail "copyright's header is not DEP-5's for $license: $(cat "$work/head")"
-tail -n +7 "$doc/copyright" | sed -e 's/^ //' -e 's/^\.$//' >"$work/license-text"
+tail -n +7 "$doc/copyright" >"$work/license-lines"
+# A line of blanks alone would end the paragraph, which undoing cannot see.
+! grep -nvE '^ (\.|.*[^ ].*)$' "$work/license-lines" >"$work/bad-lines" ||
+  fail "copyright's license text has lines neither \" .\" nor indented text: $(cat -A "$work/bad-lines")"
+sed -e 's/^ //' -e 's/^\.$//' "$work/license-lines" >"$work/license-text"
 sed '1,/^Copyright (c)/d' "$license" | sed '1{/^$/d}' | cmp -s - "$work/license-text" ||
   fail "copyright's license text is not LICENSE's: $(sed '1,/^Copyright (c)/d' "$license" | sed '1{/^$/d}' | diff - "$work/license-text")"
 

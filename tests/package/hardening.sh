@@ -17,7 +17,8 @@
 #   build's flags, which would lose the expectation with the flag;
 # - a C library older than 2.34, where -D_TIME_BITS=64 came, ignores it;
 #   the binary must then call no function that takes or gives a time (from
-#   2.34 on, only their 64-bit forms).
+#   2.34 on, only their 64-bit forms). Which architectures ask for 64-bit
+#   time is this script's own list, as for control-flow marking.
 # Usage: hardening.sh FACTS ARCH
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -75,6 +76,15 @@ case $arch in
     done
     properties=$(readelf -nW "$bin" | sed -n 's/.*AArch64 feature: //p')
     echo "Branch protection: PAC and BTI instructions in the code; in the properties: ${properties:-none, as the start files have none}"
+    ;;
+esac
+# The 32-bit architectures whose row in cmake/architectures.cmake has time64.
+case $arch in
+  armel | armhf | mipsel)
+    case " $cflags " in
+      *" -D_TIME_BITS=64 "*) ;;
+      *) die "$arch 64-bit time: the build's flags have no -D_TIME_BITS=64: time64 is lost" ;;
+    esac
     ;;
 esac
 case " $cflags " in

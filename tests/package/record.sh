@@ -4,7 +4,8 @@
 # The record of the build (packaging/build-record.sh) holds what rebuilding
 # the release takes: its commit, the version of each tool of the list below,
 # and for every architecture of the release its compiler, C++ library and
-# binutils. The list is this check's own: one read from the script that
+# binutils, each the package of that architecture's cross toolchain (of the
+# build host's architecture, its own). The list is this check's own: one read from the script that
 # writes the record would lose a tool with it. Only a whole release has a
 # record; any other build is skipped (status 77).
 # Usage: record.sh FACTS
@@ -27,11 +28,20 @@ block Build-Tools: >"$work/tools"
 for p in $tools; do
   grep -qE "^ $p \(= [^)]+\)$" "$work/tools" || fail "the record: Build-Tools has no version of $p"
 done
+host_arch=$(sed -n 's/^Build-Host: .* \([a-z0-9]*\)$/\1/p' "$record")
+[ -n "$host_arch" ] || fail "the record: no architecture in its Build-Host line"
 for arch in $architectures; do
   block "Toolchain-$arch:" >"$work/toolchain"
-  for what in 'g++:the compiler' 'libstdc++:the C++ library' 'binutils:binutils'; do
-    grep -qE "^ ${what%%:*}[^ ]* \(= [^)]+\)$" "$work/toolchain" ||
-      fail "the record: Toolchain-$arch has no line for ${what#*:} (${what%%:*}...)"
+  # Debian's names: g++-12-aarch64-linux-gnu, libstdc++-12-dev-arm64-cross,
+  # binutils-aarch64-linux-gnu; the host's own g++-12 and libstdc++-12-dev.
+  triplet=$(fact "$arch" gnu_type | tr _ -)
+  compiler="g\+\+-[0-9]+-$triplet" library="libstdc\+\+-[0-9]+-dev-$arch-cross"
+  if [ "$arch" = "$host_arch" ]; then
+    compiler="g\+\+-[0-9]+(-$triplet)?" library="libstdc\+\+-[0-9]+-dev(:$arch)?"
+  fi
+  for what in "$compiler;the compiler" "$library;the C++ library" "binutils-$triplet;binutils"; do
+    grep -qE "^ ${what%%;*} \(= [^)]+\)$" "$work/toolchain" ||
+      fail "the record: Toolchain-$arch has no line for ${what#*;} (${what%%;*}): $(tr -d '\n' <"$work/toolchain")"
   done
 done
 [ "$status" != 0 ] || echo "the record names commit $commit, $tools, and the toolchain of each of: $architectures"

@@ -50,7 +50,7 @@ newest=$(sort -V "$work/versions" | tail -n 1)
 
 # Owns its files and its one folder, no folder of the system's.
 rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$rpm" | sed -n 's/^d[^ ]* //p' >"$work/dirs"
-[ "$(cat "$work/dirs")" = /usr/share/doc/sheetsize ] || fail "owns the folders: $(cat "$work/dirs")"
+[ "$(cat "$work/dirs")" = /usr/share/doc/sheetsize ] || fail "owns the folders: $(tr '\n' ' ' <"$work/dirs")"
 
 [ "$(rpm -qpd "$rpm" | sort | tr '\n' ' ')" = "/usr/share/doc/sheetsize/LICENSE /usr/share/doc/sheetsize/changelog /usr/share/man/man1/sheetsize.1.gz " ] ||
   fail "documentation: $(rpm -qpd "$rpm")"
