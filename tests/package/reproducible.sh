@@ -94,7 +94,8 @@ git clone -q "$source_dir" "$clone"
 git -C "$clone" checkout -q "$commit"
 
 # Configuring, in a GnuPG home of its own: key A signs, further keys are
-# one that expires within a year and one of RSA 2048.
+# one that expires within a year, and so within two years of a release
+# dated tomorrow, and one of RSA 2048.
 keys_home=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
 at_exit="${at_exit:+$at_exit; }GNUPGHOME='$keys_home' gpgconf --kill all; rm -rf '$keys_home'"
 key_a=$(GNUPGHOME=$keys_home new_key 'sheetsize check A <a@example.invalid>' rsa3072)
@@ -140,30 +141,31 @@ change_program() {
   ! git -C "$clone" diff --quiet || die "src/main.cpp: the edit that the check makes did not take"
 }
 change_program
-configure_clone "$work/placeholders.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_soon" ||
-  die "configuring with a further key that expires soon failed: $(cat "$work/placeholders.log.raw")"
+configure_clone "$work/placeholders.log" -DSHEETSIZE_SIGNING_KEY="$key_a" ||
+  die "configuring with the placeholders failed: $(cat "$work/placeholders.log.raw")"
 tells "$work/placeholders.log" "SHEETSIZE_REPOSITORY_URL is the placeholder $repository_placeholder" \
-  "SHEETSIZE_MAINTAINER is the placeholder " "signing-key.sh: ${key_soon: -16} expires on " \
-  "The work tree differs from HEAD in: src/main.cpp. The release is made from HEAD"
-grep -qF "signing-key.sh: $key_soon signs beside the release's key until then" "$work/placeholders.log" ||
-  die "configuring does not say that $key_soon signs until it expires: $(cat "$work/placeholders.log.raw")"
+  "SHEETSIZE_MAINTAINER is the placeholder " "The work tree differs from HEAD in: src/main.cpp. The release is made from HEAD"
 tells_not "$work/placeholders.log" "Not a release" "lies in the future"
 git -C "$clone" checkout -q src/main.cpp
 ! configure_clone "$work/weak.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_weak" "${named[@]}" ||
   die "configuring with a further key of RSA 2048 passed: $(cat "$work/weak.log.raw")"
 tells "$work/weak.log" "signing-key.sh: $key_weak signs with a key that is not RSA of 3072 bits or more"
 tells_not "$work/weak.log" "is the placeholder"
-# An entry dated the day after the release and now, not committed.
+# An entry dated the day after the release and now, not committed, whose
+# further key expires within two years of it.
 after=$(date +%s)
 [ "$after" -ge "$release_epoch" ] || after=$release_epoch
 day=$(date -u -d "@$((after + 86400))" +%Y-%m-%d)
 { printf 'sheetsize %s (%s)\n\n  * A release to come.\n\n' "${version%.*}.$((${version##*.} + 1))" "$day" &&
   cat "$clone/packaging/changelog"; } >"$work/changelog"
 cp "$work/changelog" "$clone/packaging/changelog"
-configure_clone "$work/future.log" -DSHEETSIZE_SIGNING_KEY="$key_a" "${named[@]}" ||
-  die "configuring a release of $day failed: $(cat "$work/future.log.raw")"
+configure_clone "$work/future.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_soon" "${named[@]}" ||
+  die "configuring a release of $day with a further key that expires within a year failed: $(cat "$work/future.log.raw")"
 tells "$work/future.log" "The release time $day 00:00 UTC lies in the future" \
-  "Not a release: the files that make it differ from HEAD: packaging/changelog. It makes no"
+  "Not a release: the files that make it differ from HEAD: packaging/changelog. It makes no" \
+  "signing-key.sh: ${key_soon: -16} expires on "
+grep -qF "signing-key.sh: $key_soon signs beside the release's key until then" "$work/future.log" ||
+  die "configuring does not say that $key_soon signs until it expires: $(cat "$work/future.log.raw")"
 git -C "$clone" checkout -q packaging/changelog
 [ -z "$(git -C "$clone" status --porcelain)" ] || die "the clone differs from $commit: $(git -C "$clone" status --porcelain)"
 echo "configured in the clone: it warns of a partial set, the placeholders, a further key that expires soon, changes and a release time to come, and refuses a weak further key"
