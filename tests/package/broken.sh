@@ -100,6 +100,14 @@ unarmored_signature() {
   sed -i 's/ --armor --detach-sign/ --detach-sign/' src/packaging/finish-release.sh
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
+# The signing step of a copy of the source, which leaves the .rpm unsigned.
+unsigned_rpm() {
+  mkdir -p src
+  cp -r "$source_dir/packaging" src/
+  sed -i 's/^      \*\.rpm)$/      *.rpm-never)/' src/packaging/finish-release.sh
+  ! cmp -s "$source_dir/packaging/finish-release.sh" src/packaging/finish-release.sh || die "finish-release.sh: its .rpm case is not where this expects it"
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
 # The repository step of a copy of the source, with no by-hash indexes.
 repository_without_by_hash() {
   mkdir -p src
@@ -142,6 +150,7 @@ checksums.sh||stray_package|holds other release files than the release's
 checksums.sh||partial_set_with_sums|made for a set of architectures that is not the whole release
 record.sh||record_without_binutils|Toolchain-riscv64 has no line for binutils
 signing.sh||unarmored_signature|$signature: not ASCII-armored
+signing.sh||unsigned_rpm|, signed, does not verify
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of

@@ -9,7 +9,8 @@
 # of a git checkout; load_facts and fact, the release's facts that
 # configuring wrote; oldest_runner, which runs a binary against the oldest
 # C library; at_most, which compares versions; gnupg_home and new_key, for
-# checks that sign with throwaway keys; sign_copies, publish_repository
+# checks that sign with throwaway keys; path_without, a PATH that lacks
+# some programs; sign_copies, publish_repository
 # and make_repository, the release's signing and repository steps;
 # as_made, a release file before signing; repack_deb; readme_lines,
 # README's commands; and lintian_report.
@@ -82,6 +83,24 @@ new_key() { # UID TYPE [EXPIRY]
   gpg --batch --passphrase '' --quick-gen-key "$1" "$2" sign "${3-3y}" 2>"$work/keygen.log" ||
     die "gpg cannot make a key: $(cat "$work/keygen.log")"
   gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }'
+}
+# A folder of links to every program on PATH but TOOL..., to run a step
+# as on a machine that lacks them: each name as PATH finds it first.
+path_without() { # TOOL...
+  local dir d p name dirs links=()
+  local -A seen=()
+  dir=$(mktemp -d "$work/path.XXXXXX")
+  IFS=: read -ra dirs <<<"$PATH"
+  for d in "${dirs[@]}"; do
+    for p in "$d"/*; do
+      name=${p##*/}
+      if [ ! -x "$p" ] || [ -n "${seen[$name]-}" ]; then continue; fi
+      seen[$name]=1
+      [[ " $* " == *" $name "* ]] || links+=("$p")
+    done
+  done
+  ln -s -t "$dir" "${links[@]}"
+  echo "$dir"
 }
 # The release's own steps, on files of the check's: sign_copies signs
 # copies of FILES in DIR with KEY (finish-release.sh); publish_repository

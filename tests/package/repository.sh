@@ -24,10 +24,13 @@
 # - the same files but the signatures when made on a tmpfs, whose folders
 #   have other sizes than those of the scratch's file system, at UTC+14 and
 #   under umask 077, every folder 755 and every file 644.
-# A further key that expires within two years signs, and is named. The step
-# refuses to date a Release in the future, and a key that is weak, expired,
-# revoked, no fingerprint, named twice or a name of two keys (the table at
-# the end); an unsigned release has
+# A further key that expires within two years signs, and is named; a next
+# key needs no secret key here. The step refuses to date a Release in the
+# future, and a key that is weak, expired, revoked, no fingerprint, named
+# twice or a name of two keys (the table at the end), to run without a key,
+# or without any tool that it needs; held back (--held-by), it makes no
+# repository and says why. Each refusal leaves no repository, an earlier
+# one neither. An unsigned release has
 # no repository, and no keys among its inputs. A build of fewer
 # architectures is no release, and has no repository: the check is then
 # skipped (status 77).
@@ -203,6 +206,9 @@ gnupg_home
 a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
 b=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
 c=$(new_key 'sheetsize check C <c@example.invalid>' rsa3072)
+# A next key is shipped, not used: its secret key may be kept elsewhere.
+gpg --batch --yes --delete-secret-keys "$c" 2>"$work/delete.log" ||
+  die "gpg cannot delete a secret key: $(cat "$work/delete.log")"
 url=https://repository.example.invalid/sheetsize
 packages=()
 for f in $files; do
@@ -258,9 +264,9 @@ echo "sheetsize-archive-keyring_${version}_all.deb is lintian-clean"
 # too weak, of RSA 2048 or of DSA 3072, one that had expired by the release
 # date, one revoked, one that is no fingerprint, one named twice, as a
 # further key or as a next key too, by its fingerprint or its id, and a
-# name that matches two keys. Each row: its name, SOURCE_DATE_EPOCH,
-# the signing keys (separated by commas), the next keys (or -) and the
-# message.
+# name that matches two keys; and none at all. Each row: its name,
+# SOURCE_DATE_EPOCH, the signing keys (separated by commas, or -), the next
+# keys (or -) and the message.
 weak=$(new_key 'sheetsize check weak <weak@example.invalid>' rsa2048)
 dsa=$(new_key 'sheetsize check DSA <dsa@example.invalid>' dsa3072)
 # A year long, made three years before the release date.
@@ -274,11 +280,12 @@ revoked=$(new_key 'sheetsize check revoked <revoked@example.invalid>' rsa3072)
 for twin in one two; do new_key "sheetsize check $twin <$twin@twin.example.invalid>" rsa3072 >/dev/null; done
 sed 's/^:-----/-----/' "$GNUPGHOME/openpgp-revocs.d/$revoked.rev" | gpg --batch --import 2>"$work/revoke.log" ||
   die "gpg cannot revoke a key: $(cat "$work/revoke.log")"
-while read -r name epoch signers next message; do
-  [ "$next" != - ] || next=
-  # An earlier repository, which must not stay to be uploaded.
+# The step fails with MESSAGE where an earlier repository stands, which
+# must not stay to be uploaded, run with PATH.
+refused() { # NAME EPOCH SIGNERS NEXT PATH MESSAGE
+  local name=$1 epoch=$2 signers=$3 next=$4 path=$5 message=$6 f
   mkdir -p "$work/$name/deb"
-  ! SOURCE_DATE_EPOCH=$epoch SHEETSIZE_SIGNING_KEY=${signers//,/ } SHEETSIZE_NEXT_KEYS=$next \
+  ! PATH=$path SOURCE_DATE_EPOCH=$epoch SHEETSIZE_SIGNING_KEY=$signers SHEETSIZE_NEXT_KEYS=$next \
     sh "$source_dir/packaging/make-repository.sh" "$work/$name" "$version" "$release_epoch" "$url" "$maintainer" \
     "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" 2>"$work/$name.log" || die "make-repository.sh made the $name repository"
   grep -qF -- "$message" "$work/$name.log" || die "the $name repository was refused for another reason: $(cat "$work/$name.log")"
@@ -286,6 +293,16 @@ while read -r name epoch signers next message; do
     [ ! -e "$f" ] || die "the refused $name repository left $f"
   done
   echo "refused: the $name repository: $(sed -n 1p "$work/$name.log")"
+}
+# Each tool that the step needs, missing, and the Debian package that has it.
+for tool in apt-ftparchive:apt-utils createrepo_c:createrepo-c gpg:gpg dpkg-deb:dpkg xz:xz-utils rpm:rpm; do
+  refused "without-${tool%%:*}" "$release_epoch" "$a" '' "$(path_without "${tool%%:*}")" \
+    "${tool%%:*} is missing: install the Debian package ${tool#*:}"
+done
+while read -r name epoch signers next message; do
+  [ "$signers" != - ] || signers=
+  [ "$next" != - ] || next=
+  refused "$name" "$epoch" "${signers//,/ }" "$next" "$PATH" "$message"
 done <<EOF
 dated-tomorrow $(($(date +%s) + 86400)) $a - lies in the future
 with-a-weak-next-key $release_epoch $a $weak not RSA of 3072 bits or more: ${weak: -16} (2048 bits
@@ -301,4 +318,19 @@ with-the-signing-key-by-its-id-as-further $release_epoch ${a: -16},$a - $a is na
 with-a-further-key-named-twice $release_epoch $a,$b,$b - $b is named twice among $a $b $b
 with-a-further-key-as-next $release_epoch $a,$b $b $b is named twice among $a $b $b
 with-a-name-of-two-keys $release_epoch twin.example.invalid - twin.example.invalid names 2 keys
+unsigned $release_epoch - - SHEETSIZE_SIGNING_KEY is not set: an unsigned release has no repository
 EOF
+
+# Held back by a file that it names, it removes an earlier repository,
+# makes none, and says why.
+mkdir -p "$work/held/deb"
+echo packaging/make-repository.sh >"$work/held.list"
+SHEETSIZE_SIGNING_KEY=$a sh "$source_dir/packaging/make-repository.sh" --held-by "$work/held.list" "$work/held" "$version" \
+  "$release_epoch" "$url" "$maintainer" "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" 2>"$work/held.log" ||
+  die "make-repository.sh fails where the release is held: $(cat "$work/held.log")"
+grep -qF "not a release, and no repository: these differ from HEAD: packaging/make-repository.sh" "$work/held.log" ||
+  die "held back, make-repository.sh does not say why: $(cat "$work/held.log")"
+for f in "$work/held" "$work/held.new"; do
+  [ ! -e "$f" ] || die "held back, make-repository.sh left $f"
+done
+echo "held back: $(cat "$work/held.log")"

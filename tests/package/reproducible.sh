@@ -24,6 +24,13 @@
 # is the release time, and a build with SOURCE_DATE_EPOCH set stamps that
 # instead. Last, the clone makes a second commit and its next release in
 # the same build tree, as the block at the end of this script says.
+# First, configuring the clone in build trees of its own, with throwaway
+# keys, warns: of a set of architectures that leaves some out, and of a
+# signing key there, which signs nothing; of the placeholder URL and
+# maintainer, where they are; of a further key that expires within two
+# years; of a work tree that differs from HEAD, and of the files that hold
+# the release back; and of a release time in the future. It refuses a
+# further key that is too weak.
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
@@ -85,6 +92,83 @@ clone=$work/elsewhere/sheetsize
 rebuilt=$clone/build/package
 git clone -q "$source_dir" "$clone"
 git -C "$clone" checkout -q "$commit"
+
+# Configuring, in a GnuPG home of its own: key A signs, further keys are
+# one that expires within a year, and so within two years of a release
+# dated tomorrow, and one of RSA 2048.
+keys_home=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
+at_exit="${at_exit:+$at_exit; }GNUPGHOME='$keys_home' gpgconf --kill all; rm -rf '$keys_home'"
+key_a=$(GNUPGHOME=$keys_home new_key 'sheetsize check A <a@example.invalid>' rsa3072)
+key_soon=$(GNUPGHOME=$keys_home new_key 'sheetsize check soon <soon@example.invalid>' rsa3072 1y)
+key_weak=$(GNUPGHOME=$keys_home new_key 'sheetsize check weak <weak@example.invalid>' rsa2048)
+settings=(-DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror")
+named=(-DSHEETSIZE_REPOSITORY_URL=https://repository.example.invalid/sheetsize -DSHEETSIZE_MAINTAINER='sheetsize check <check@example.invalid>')
+# Configures the clone with OPTION... (the whole table where they name no
+# architectures) into a build tree of its own, its output in LOG with
+# CMake's wrapped lines joined, one blank between words; fails where
+# configuring fails.
+configure_clone() { # LOG OPTION...
+  local log=$1 dir rc=0
+  shift
+  dir=$(mktemp -d "$work/configure.XXXXXX")
+  (cd "$clone" && GNUPGHOME=$keys_home cmake --preset package -B "$dir" -DSHEETSIZE_RELEASE_ARCHITECTURES= "${settings[@]}" "$@") \
+    >"$log.raw" 2>&1 || rc=$?
+  # CMake puts two blanks after a full stop, too.
+  awk '{ sub(/^  /, ""); printf "%s ", $0 }' "$log.raw" | tr -s ' ' >"$log"
+  return "$rc"
+}
+# Whether configuring gave, as a warning or an error, each MESSAGE.
+tells() { # LOG MESSAGE...
+  local log=$1 m
+  shift
+  for m; do
+    grep -qF -- "(message): $m" "$log" || die "configuring does not say \"$m\": $(cat "$log.raw")"
+  done
+}
+tells_not() { # LOG MESSAGE...
+  local log=$1 m
+  shift
+  for m; do
+    ! grep -qF -- "$m" "$log" || die "configuring says \"$m\", and should not: $(cat "$log.raw")"
+  done
+}
+configure_clone "$work/partial.log" -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures%% *}" -DSHEETSIZE_SIGNING_KEY="$key_a" ||
+  die "configuring ${architectures%% *} alone failed: $(cat "$work/partial.log.raw")"
+tells "$work/partial.log" "Not a release: it leaves out " "SHEETSIZE_SIGNING_KEY is set, but only a release is signed"
+# A change to the program, which makes it print "210 x 297".
+change_program() {
+  sed -i 's/"%d %d\\n"/"%d x %d\\n"/' "$clone/src/main.cpp"
+  ! git -C "$clone" diff --quiet || die "src/main.cpp: the edit that the check makes did not take"
+}
+change_program
+configure_clone "$work/placeholders.log" -DSHEETSIZE_SIGNING_KEY="$key_a" ||
+  die "configuring with the placeholders failed: $(cat "$work/placeholders.log.raw")"
+tells "$work/placeholders.log" "SHEETSIZE_REPOSITORY_URL is the placeholder $repository_placeholder" \
+  "SHEETSIZE_MAINTAINER is the placeholder " "The work tree differs from HEAD in: src/main.cpp. The release is made from HEAD"
+tells_not "$work/placeholders.log" "Not a release" "lies in the future"
+git -C "$clone" checkout -q src/main.cpp
+! configure_clone "$work/weak.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_weak" "${named[@]}" ||
+  die "configuring with a further key of RSA 2048 passed: $(cat "$work/weak.log.raw")"
+tells "$work/weak.log" "signing-key.sh: $key_weak signs with a key that is not RSA of 3072 bits or more"
+tells_not "$work/weak.log" "is the placeholder"
+# An entry dated the day after the release and now, not committed, whose
+# further key expires within two years of it.
+after=$(date +%s)
+[ "$after" -ge "$release_epoch" ] || after=$release_epoch
+day=$(date -u -d "@$((after + 86400))" +%Y-%m-%d)
+{ printf 'sheetsize %s (%s)\n\n  * A release to come.\n\n' "${version%.*}.$((${version##*.} + 1))" "$day" &&
+  cat "$clone/packaging/changelog"; } >"$work/changelog"
+cp "$work/changelog" "$clone/packaging/changelog"
+configure_clone "$work/future.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_soon" "${named[@]}" ||
+  die "configuring a release of $day with a further key that expires within a year failed: $(cat "$work/future.log.raw")"
+tells "$work/future.log" "The release time $day 00:00 UTC lies in the future" \
+  "Not a release: the files that make it differ from HEAD: packaging/changelog. It makes no" \
+  "signing-key.sh: ${key_soon: -16} expires on "
+grep -qF "signing-key.sh: $key_soon signs beside the release's key until then" "$work/future.log" ||
+  die "configuring does not say that $key_soon signs until it expires: $(cat "$work/future.log.raw")"
+git -C "$clone" checkout -q packaging/changelog
+[ -z "$(git -C "$clone" status --porcelain)" ] || die "the clone differs from $commit: $(git -C "$clone" status --porcelain)"
+echo "configured in the clone: it warns of a partial set, the placeholders, a further key that expires soon, changes and a release time to come, and refuses a weak further key"
 epoch_env=(-u SOURCE_DATE_EPOCH)
 [ "$built_epoch" = "$release_epoch" ] || epoch_env=(SOURCE_DATE_EPOCH="$built_epoch")
 # Under another umask too, which the release's files must not show.
@@ -187,11 +271,6 @@ rewrites_nothing() { # WHAT
 }
 rewrites_nothing "with nothing changed"
 echo "built again with nothing changed: $(tail -n 1 "$work/again.log")"
-# A change to the program, which makes it print "210 x 297".
-change_program() {
-  sed -i 's/"%d %d\\n"/"%d x %d\\n"/' "$clone/src/main.cpp"
-  ! git -C "$clone" diff --quiet || die "src/main.cpp: the edit that the check makes did not take"
-}
 commit_clone() { git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "$1"; } # MESSAGE
 # Uncommitted, it stays out.
 change_program

@@ -11,7 +11,10 @@
 # but the signatures: each .rpm keeps all but its signature header, every
 # other file is unchanged. A key with a signing key that is not RSA of 3072
 # bits or more (the primary, a subkey, or DSA of 3072) is refused, and so is
-# one that expires within two years of the release date. A build of
+# one that expires within two years of the release date, one whose secret
+# key is not here, and any where gpg is missing: each leaving none of an
+# earlier build's checksums, signature or key. Held back (--held-by), the
+# step signs nothing and leaves none of them, nor the record. A build of
 # fewer architectures has no checksums: the check is then skipped (status 77).
 # Usage: signing.sh FACTS
 set -eEuo pipefail
@@ -24,6 +27,9 @@ if [ "$whole_release" != yes ]; then
 fi
 
 gnupg_home
+# The first key, gpg's default, which signs nothing here: a step that
+# forgets to name its key signs with it.
+new_key 'sheetsize default <default@example.invalid>' rsa3072 >/dev/null
 key=$(new_key 'sheetsize check <check@example.invalid>' rsa3072)
 
 signed=$work/signed
@@ -93,17 +99,28 @@ gpg --batch --passphrase '' --faked-system-time "$made" --quick-gen-key 'sheetsi
 unusable=$(gpg --batch --with-colons --list-keys unusable@example.invalid 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }')
 gpg --batch --passphrase '' --faked-system-time "$made" --quick-add-key "$unusable" rsa3072 sign 1y 2>"$work/keygen.log" ||
   die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
-while read -r name key message; do
-  refused=$work/$name
+# A key whose secret key this GnuPG home lacks, as one kept on another machine.
+public_only=$(new_key 'sheetsize public only <public-only@example.invalid>' rsa3072)
+gpg --batch --yes --delete-secret-keys "$public_only" 2>"$work/delete.log" ||
+  die "gpg cannot delete a secret key: $(cat "$work/delete.log")"
+# Each refused KEY fails the step with MESSAGE, run with PATH in a folder
+# that holds an earlier build's files, and leaves none of them.
+refused() { # NAME KEY PATH MESSAGE
+  local name=$1 key=$2 path=$3 message=$4 refused=$work/$1 f
   mkdir "$refused"
   cp "$out/$record" "$refused/"
-  ! SOURCE_DATE_EPOCH=$when SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$refused" "$when" "$sums" "$signature" \
-    "$public_key" "$record" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
+  for f in "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$refused/$f"; done
+  ! PATH=$path SOURCE_DATE_EPOCH=$when SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$refused" "$when" "$sums" \
+    "$signature" "$public_key" "$record" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
   grep -q -- "$message" "$refused.log" || die "the $name key was refused for another reason: $(cat "$refused.log")"
   for f in "$sums" "$signature" "$public_key"; do
     [ ! -e "$refused/$f" ] || die "the $name key left $f"
   done
   echo "the $name key is refused: $(sed -n 1p "$refused.log")"
+}
+refused no-gpg "$key" "$(path_without gpg)" "gpg is missing: install the Debian package gpg"
+while read -r name key message; do
+  refused "$name" "$key" "$PATH" "$message"
 done <<EOF
 weak $(new_key 'sheetsize weak <weak@example.invalid>' rsa2048) not RSA of 3072 bits or more
 weak-subkey $weak_subkey not RSA of 3072 bits or more: $weak_id (2048 bits, algorithm 1)
@@ -111,5 +128,20 @@ dsa $(new_key 'sheetsize DSA <dsa@example.invalid>' dsa3072) not RSA of 3072 bit
 short $short expires on .*, within two years of the release date $day
 subkey $subkey expires on .*, within two years of the release date $day
 unusable $unusable has no signing key that is neither expired nor revoked
+public-only $public_only no secret key $public_only
 EOF
+
+# Held back by a file that it names, it removes an earlier build's files,
+# the record too, signs nothing, and says why.
+held=$work/held
+mkdir "$held"
+for f in "$record" "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$held/$f"; done
+echo packaging/finish-release.sh >"$work/held.list"
+SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" --held-by "$work/held.list" "$held" "$release_epoch" "$sums" \
+  "$signature" "$public_key" "$record" 2>"$work/held.log" || die "finish-release.sh fails where the release is held: $(cat "$work/held.log")"
+grep -qF "not a release, and no $sums: these differ from HEAD: packaging/finish-release.sh" "$work/held.log" ||
+  die "held back, finish-release.sh does not say why: $(cat "$work/held.log")"
+left=$(cd "$held" && find . -mindepth 1 -printf '%P ')
+[ -z "$left" ] || die "held back, finish-release.sh left $left"
+echo "held back: $(cat "$work/held.log")"
 echo "signed with a throwaway RSA 3072 key of 3 years: $(echo "$files" | wc -w) files; the .rpm packages verify under _pkgverify_level all, $signature under gpgv"

@@ -3,7 +3,8 @@
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The source tarball holds exactly the files of the release's commit under
 # its prefix, owned by root, 644 or 755, all with one time stamp; the
-# tarball step gives it again from a clone of the commit, and a work tree
+# tarball step gives it again from a clone of the commit, run by another
+# user than root under umask 000, and a work tree
 # with a tracked file changed and another gone gives the same tarball,
 # and a failure gives none; unpacked where there is no git, the README's run
 # command and test command work as written.
@@ -21,10 +22,24 @@ if is_checkout "$src"; then
   git -C "$src" ls-tree -r --name-only "$commit" | sed "s,^,$prefix/," >"$work/tracked"
   cmp -s "$work/members" "$work/tracked" ||
     die "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
-  git clone -q "$src" "$work/dirty"
-  git -C "$work/dirty" checkout -q "$commit"
-  sh "$src/packaging/source-tarball.sh" "$work/dirty" "$work/clean.tar.gz" "$prefix" "$epoch"
-  cmp -s "$work/clean.tar.gz" "$tarball" ||
+  for clone in clean dirty; do
+    # Copies of the objects, not links to them, which nobody may then own.
+    git clone -q --no-hardlinks "$src" "$work/$clone"
+    git -C "$work/$clone" checkout -q "$commit"
+  done
+  # The owner and the modes in the tarball are the step's doing: not root's
+  # files, nor a umask that takes git's group write away.
+  mkdir "$work/made"
+  as_user=
+  if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$work"
+    chown -R nobody "$work/clean" "$work/made"
+    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+  fi
+  # shellcheck disable=SC2086 # as_user is a command of its own words
+  (umask 000 && HOME=$work/made $as_user sh -s "$work/clean" "$work/made/clean.tar.gz" "$prefix" "$epoch") \
+    <"$src/packaging/source-tarball.sh" || die "source-tarball.sh fails on a clone of $commit${as_user:+, run as nobody}"
+  cmp -s "$work/made/clean.tar.gz" "$tarball" ||
     die "${tarball##*/} is not what source-tarball.sh makes of the commit $commit: it is of another commit, or the step changed"
   echo "an edit that is not committed" >>"$work/dirty/README.md"
   rm "$work/dirty/LICENSE"
