@@ -33,7 +33,8 @@ fi
 # None of an earlier build's stays beside packages that this one failed to sign.
 rm -f "$sums" "$signature" "$public_key"
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# A failure leaves no checksums that no signature goes with.
+trap 'status=$?; rm -f "$log"; [ "$status" -eq 0 ] || rm -f "$sums" "$sums.new" "$signature" "$public_key" "$public_key.new"' EXIT
 
 if [ -n "$key" ]; then
   gpg=$(command -v gpg) || { echo "$me: gpg is missing: install the Debian package gpg" >&2; exit 1; }

@@ -12,8 +12,9 @@
 # other file is unchanged. A key with a signing key that is not RSA of 3072
 # bits or more (the primary, a subkey, or DSA of 3072) is refused, and so is
 # one that expires within two years of the release date, one whose secret
-# key is not here, and any where gpg is missing: each leaving none of an
-# earlier build's checksums, signature or key. Held back (--held-by), the
+# key is not here, and any where gpg is missing or cannot sign the
+# checksums: each leaving none of an earlier build's checksums, signature
+# or key. Held back (--held-by), the
 # step signs nothing and leaves none of them, nor the record. A build of
 # fewer architectures has no checksums: the check is then skipped (status 77).
 # Usage: signing.sh FACTS
@@ -119,6 +120,16 @@ refused() { # NAME KEY PATH MESSAGE
   echo "the $name key is refused: $(sed -n 1p "$refused.log")"
 }
 refused no-gpg "$key" "$(path_without gpg)" "gpg is missing: install the Debian package gpg"
+# A gpg that signs the packages but not the checksums, as when its agent
+# times out in between.
+mkdir "$work/failing-gpg"
+printf '#!/bin/sh
+case " $* " in *" --detach-sign "*) echo "gpg: signing failed: Timeout" >&2; exit 2 ;; esac
+exec %s "$@"
+' \
+  "$(command -v gpg)" >"$work/failing-gpg/gpg"
+chmod 755 "$work/failing-gpg/gpg"
+refused gpg-cannot-sign "$key" "$work/failing-gpg:$PATH" "gpg cannot sign $sums with $key"
 while read -r name key message; do
   refused "$name" "$key" "$PATH" "$message"
 done <<EOF
