@@ -76,12 +76,13 @@ esac
 options=$(tr -s ' \n' '  ' <<<"$options")
 
 src=$work/src/$prefix
-mkdir -p "$work/src" "$work/home"
+mkdir -p "$work/src" "$work/home" "$work/tmp"
 tar -xzf "$tarball" -C "$work/src"
-[ "$(id -u)" != 0 ] || chown -R nobody:nogroup "$work/src" "$work/home"
+[ "$(id -u)" != 0 ] || chown -R nobody:nogroup "$work/src" "$work/home" "$work/tmp"
 log=$work/build.log
-# The builds' own home, which the unprivileged user can write.
-export HOME=$work/home
+# The builds' own home and temporary folder, which the unprivileged user can
+# write: a TMPDIR that only its owner writes would fail the suite's tests.
+export HOME=$work/home TMPDIR=$work/tmp
 steps="cmake -S . -B $build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr $options && cmake --build $build"
 if [ "$test" = none ] && user unshare --user --map-root-user --mount true 2>/dev/null; then
   # First the proof that no $host binary runs in there: a program that

@@ -54,6 +54,10 @@ if [ "${1-}" = --inside ]; then
 
   dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }' | grep -v '/$' >"$work/files"
   echo /usr/share/doc/sheetsize >>"$work/files"
+  # Paths that were never there would all be gone after the purge too.
+  while read -r f; do
+    [ -e "$f" ] || die "the package's $f is not installed: the list of its files is not of the root"
+  done <"$work/files"
   apt-get purge -y -qq sheetsize >"$work/purge.log" 2>&1 || { cat "$work/purge.log" >&2; die "apt purge sheetsize failed"; }
   while read -r f; do
     [ ! -e "$f" ] || die "apt purge left $f"

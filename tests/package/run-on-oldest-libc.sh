@@ -17,7 +17,7 @@ if [ "${1-}" = --inside ]; then
   in_root
   here=/files/check
   pkgs="cmake locales binutils"
-  glibc=$2
+  glibc=$2 proven=
   while read -r arch gnu_type order; do
     pkgs="$pkgs libc6-$arch-cross"
   done <"$here/manifest"
@@ -59,7 +59,10 @@ if [ "${1-}" = --inside ]; then
       *) fail "$arch: the C library loaded is not glibc $glibc: $version" ;;
     esac
     echo "$line"
+    proven="$proven $arch"
   done <"$here/manifest"
+  # A manifest short of an architecture would leave its binary unproven.
+  [ "${proven# }" = "$3" ] || die "proved the binaries of${proven:- none}, not of each of $3"
   exit 0
 fi
 
@@ -80,4 +83,4 @@ for arch in $architectures; do
   chmod 755 "$check/sheetsize-$arch"
   echo "$arch $gnu_type $(cat "$order")" >>"$check/manifest"
 done
-"$src/.ci/debian-root" --copy "$check" "$oldest_debian" bash /files/check/run-on-oldest-libc.sh --inside "$oldest_glibc"
+"$src/.ci/debian-root" --copy "$check" "$oldest_debian" bash /files/check/run-on-oldest-libc.sh --inside "$oldest_glibc" "$architectures"
