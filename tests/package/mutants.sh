@@ -114,19 +114,28 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
 }
 cp "$facts" "$work/facts.sh"
 
-# As many rows at once as this machine has processors.
-wanted=" $* " jobs=0 max=$(nproc) left_out=
-while IFS='|' read -r name file needs run message; do
-  [ "$wanted" = "  " ] || [[ $wanted == *" $name "* ]] || continue
-  for need in $needs; do
-    [[ $given == *" ${need}s "* ]] || { left_out+=" $name ($needs)" && continue 2; }
-  done
-  mkdir -m 755 "$work/$name"
-  row "$work/$name" "$name" "$file" "$needs" "$run" "$message" </dev/null >"$work/$name/outcome" 2>&1 &
-  jobs=$((jobs + 1))
-  [ "$jobs" -lt "$max" ] || { wait -n || true; jobs=$((jobs - 1)); }
-done <"$work/table"
-wait
+# The rows that need nothing more, as many at once as this machine has
+# processors; then those that build a release or make roots, each of which
+# keeps several processors busy, a quarter as many.
+wanted=" $* " left_out=
+run_rows() { # HEAVY MAX
+  local jobs=0 name file needs run message need
+  while IFS='|' read -r name file needs run message; do
+    [ "$wanted" = "  " ] || [[ $wanted == *" $name "* ]] || continue
+    [ -z "$needs" ] || [ "$1" = heavy ] || continue
+    [ -n "$needs" ] || [ "$1" = light ] || continue
+    for need in $needs; do
+      [[ $given == *" ${need}s "* ]] || { left_out+=" $name ($needs)" && continue 2; }
+    done
+    mkdir -m 755 "$work/$name"
+    row "$work/$name" "$name" "$file" "$needs" "$run" "$message" </dev/null >"$work/$name/outcome" 2>&1 &
+    jobs=$((jobs + 1))
+    [ "$jobs" -lt "$2" ] || { wait -n || true; jobs=$((jobs - 1)); }
+  done <"$work/table"
+  wait
+}
+run_rows light "$(nproc)"
+run_rows heavy $(($(nproc) / 4 + 1))
 caught=0 others=0
 while IFS='|' read -r name file needs run message; do
   [ -f "$work/$name/outcome" ] || continue
