@@ -34,7 +34,12 @@ fi
 rm -f "$sums" "$signature" "$public_key"
 log=$(mktemp)
 # A failure leaves no checksums that no signature goes with.
-trap 'status=$?; rm -f "$log"; [ "$status" -eq 0 ] || rm -f "$sums" "$sums.new" "$signature" "$public_key" "$public_key.new"' EXIT
+finish() {
+  status=$?
+  rm -f "$log"
+  [ "$status" -eq 0 ] || rm -f "$sums" "$sums.new" "$signature" "$public_key" "$public_key.new"
+}
+trap finish EXIT
 
 if [ -n "$key" ]; then
   gpg=$(command -v gpg) || { echo "$me: gpg is missing: install the Debian package gpg" >&2; exit 1; }
