@@ -14,9 +14,10 @@
 # one that expires within two years of the release date, one whose secret
 # key is not here, and any where gpg is missing or cannot sign the
 # checksums: each leaving none of an earlier build's checksums, signature
-# or key. Held back (--held-by), the
-# step signs nothing and leaves none of them, nor the record. A build of
-# fewer architectures has no checksums: the check is then skipped (status 77).
+# or key. Without a key the step sums alone, and leaves no earlier
+# signature or key. Held back (--held-by), it signs nothing and leaves none
+# of them, nor the record. A build of fewer architectures has no
+# checksums: the check is then skipped (status 77).
 # Usage: signing.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -141,6 +142,19 @@ subkey $subkey expires on .*, within two years of the release date $day
 unusable $unusable has no signing key that is neither expired nor revoked
 public-only $public_only no secret key $public_only
 EOF
+
+# Without a key it sums alone, and leaves no earlier build's signature or
+# key beside checksums that they do not sign.
+unsigned=$work/unsigned
+mkdir "$unsigned"
+cp "$out/$record" "$unsigned/"
+for f in "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$unsigned/$f"; done
+env -u SHEETSIZE_SIGNING_KEY sh "$src/packaging/finish-release.sh" "$unsigned" "$release_epoch" "$sums" "$signature" \
+  "$public_key" "$record" 2>"$work/unsigned.log" || die "finish-release.sh fails without a key: $(cat "$work/unsigned.log")"
+(cd "$unsigned" && sha256sum -c --quiet "$sums") || die "without a key, $sums is not the record's"
+for f in "$signature" "$public_key"; do
+  [ ! -e "$unsigned/$f" ] || die "without a key, finish-release.sh left an earlier build's $f"
+done
 
 # Held back by a file that it names, it removes an earlier build's files,
 # the record too, signs nothing, and says why.
