@@ -134,6 +134,9 @@ run_rows() { # HEAVY MAX
   done <"$work/table"
   wait
 }
+for name in $wanted; do
+  cut -d '|' -f 1 "$work/table" | grep -qx -- "$name" || die "no row of mutants.txt is named $name"
+done
 run_rows light "$(nproc)"
 run_rows heavy $(($(nproc) / 4 + 1))
 caught=0 others=0
@@ -148,6 +151,7 @@ while IFS='|' read -r name file needs run message; do
     fail "$name ($file, $run): ${outcome:-no outcome}"
   fi
 done <"$work/table"
+# Rows asked for by name run, or the run fails; the others are only named.
+[ "$wanted" = "  " ] || [ -z "$left_out" ] || die "left out, for want of --rebuilds or --roots:$left_out"
 [ -z "$left_out" ] || echo "left out, for want of --rebuilds or --roots:$left_out"
-[ $((caught + others)) -gt 0 ] || [ -n "$left_out" ] || die "no row of mutants.txt is named $*"
 echo "$caught of $((caught + others)) mutants caught, in $((SECONDS - started)) s"
