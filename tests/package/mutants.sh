@@ -107,6 +107,8 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
   if TMPDIR=$dir/tmp bash "$clone/tests/package/$script" "$facts" $subject >"$dir/log" 2>&1; then
     echo "survived: $run passes"
   elif grep -qF -- "$message" "$dir/log"; then
+    # Only a row that is not caught keeps its clone, gigabytes where it built.
+    rm -rf "$clone" "$dir/tmp"
     echo "caught: $(grep -m 1 -F -- "$message" "$dir/log")"
   else
     echo "survived: $run fails, but without \"$message\": $(tail -n 3 "$dir/log" | tr '\n' ' ')"
