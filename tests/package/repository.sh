@@ -49,6 +49,14 @@ fi
 # Each field NAME of a control stanza on standard input.
 field() { sed -n "s/^$1: //p"; } # NAME
 sha256() { sha256sum <"$1" | cut -d ' ' -f 1; }
+# FILE holds TEXT, or the first line that it has otherwise is named.
+same_lines() { # FILE TEXT
+  local want got
+  [ "$(cat "$1")" != "$2" ] || return 0
+  want=$(diff <(printf '%s\n' "$2") "$1" | sed -n 's/^< //p' | head -n 1)
+  got=$(diff <(printf '%s\n' "$2") "$1" | sed -n 's/^> //p' | head -n 1)
+  die "${1##*/}: has \"$got\", not \"$want\""
+}
 # For each stanza on standard input, a line of its fields NAMES, in that order.
 stanzas() { # NAME...
   awk -v names="$*" -v RS= -F '\n' 'BEGIN { n = split(names, name, " ") }
@@ -77,18 +85,18 @@ check_repository() { # REPO URL EPOCH SIGNERS KEYS...
   gpg --batch --dearmor <"$repo/sheetsize-archive-keyring.asc" >"$work/dearmored"
   cmp -s "$work/dearmored" "$keyring" || die "sheetsize-archive-keyring.asc holds other keys than $keyring"
 
-  [ "$(cat "$repo/sheetsize.sources")" = "Types: deb
+  same_lines "$repo/sheetsize.sources" "Types: deb
 URIs: $url/deb
 Suites: stable
 Components: main
-Signed-By: /usr/share/keyrings/sheetsize-archive-keyring.gpg" ] || die "sheetsize.sources: $(cat "$repo/sheetsize.sources")"
-  [ "$(cat "$repo/sheetsize.repo")" = "[sheetsize]
+Signed-By: /usr/share/keyrings/sheetsize-archive-keyring.gpg"
+  same_lines "$repo/sheetsize.repo" "[sheetsize]
 name=sheetsize
 baseurl=$url/rpm
 enabled=1
 gpgcheck=1
 repo_gpgcheck=1
-gpgkey=$url/sheetsize-archive-keyring.asc" ] || die "sheetsize.repo: $(cat "$repo/sheetsize.repo")"
+gpgkey=$url/sheetsize-archive-keyring.asc"
 
   # apt: the Release, and each index that it lists.
   dist=$repo/deb/dists/stable
