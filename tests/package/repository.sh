@@ -52,10 +52,12 @@ field() { sed -n "s/^$1: //p"; } # NAME
 sha256() { sha256sum <"$1" | cut -d ' ' -f 1; }
 # FILE holds TEXT, or the first line that it has otherwise is named.
 same_lines() { # FILE TEXT
-  local want got
+  local lines want got
   [ "$(cat "$1")" != "$2" ] || return 0
-  want=$(diff <(printf '%s\n' "$2") "$1" | sed -n 's/^< //p' | head -n 1)
-  got=$(diff <(printf '%s\n' "$2") "$1" | sed -n 's/^> //p' | head -n 1)
+  # diff's status is 1 here, where the two differ.
+  lines=$(diff <(printf '%s\n' "$2") "$1") || true
+  want=$(awk '/^< / { print substr($0, 3); exit }' <<<"$lines")
+  got=$(awk '/^> / { print substr($0, 3); exit }' <<<"$lines")
   die "${1##*/}: has \"$got\", not \"$want\""
 }
 # For each stanza on standard input, a line of its fields NAMES, in that order.
