@@ -12,9 +12,9 @@
 # other file is unchanged. A key with a signing key that is not RSA of 3072
 # bits or more (the primary, a subkey, or DSA of 3072) is refused, and so is
 # one that expires within two years of the release date, one whose secret
-# key is not here, and any where gpg is missing, rpmsign cannot sign the
-# .rpm, gpg cannot sign the checksums or exports no public key: each
-# leaving none of an earlier build's checksums, signature
+# key is not here, a name of two keys, and any where gpg is missing,
+# rpmsign cannot sign the .rpm, gpg cannot sign the checksums or exports no
+# public key: each leaving none of an earlier build's checksums, signature
 # or key. Without a key the step sums alone, and leaves no earlier
 # signature or key. Held back (--held-by), it signs nothing and leaves none
 # of them, nor the record. A build of fewer architectures has no
@@ -109,6 +109,9 @@ gpg --batch --yes --delete-secret-keys "$public_only" 2>"$work/delete.log" ||
 # An .rpm among the files handed to each refused key, so that rpmsign runs.
 for rpm in $files; do [[ $rpm == *.rpm ]] && break; done
 [[ $rpm == *.rpm ]] || die "the release has no .rpm to sign"
+# Two keys that one name matches, as gpg matches a user id's part: one
+# would be judged and the other sign.
+for twin in one two; do new_key "sheetsize $twin <$twin@twin.example.invalid>" rsa3072 >/dev/null; done
 # Each refused KEY fails the step with MESSAGE, run with PATH in a folder
 # that holds an earlier build's files, and leaves none of them.
 refused() { # NAME KEY PATH MESSAGE
@@ -158,6 +161,7 @@ short $short expires on .*, within two years of the release date $day
 subkey $subkey expires on .*, within two years of the release date $day
 unusable $unusable has no signing key that is neither expired nor revoked
 public-only $public_only no secret key $public_only
+two-keys twin.example.invalid twin.example.invalid names 2 keys: name it by its fingerprint
 EOF
 
 # Without a key it sums alone, and leaves no earlier build's signature or
