@@ -110,6 +110,7 @@ unsigned_rpm() {
 }
 # The signing step of a copy of the source, which also changes the .deb
 # packages, as a step that stamps them would.
+# shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 deb_changed_by_signing() {
   mkdir -p src
   cp -r "$source_dir/packaging" src/
@@ -119,6 +120,7 @@ deb_changed_by_signing() {
 }
 # The signing step of a copy of the source, which sums the .rpm packages
 # before it signs them.
+# shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 sums_before_signing() {
   mkdir -p src
   cp -r "$source_dir/packaging" src/
