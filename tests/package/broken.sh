@@ -108,6 +108,27 @@ unsigned_rpm() {
   ! cmp -s "$source_dir/packaging/finish-release.sh" src/packaging/finish-release.sh || die "finish-release.sh: its .rpm case is not where this expects it"
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
+# The signing step of a copy of the source, which also changes the .deb
+# packages, as a step that stamps them would.
+# shellcheck disable=SC2016 # the step's own lines, which are not to expand here
+deb_changed_by_signing() {
+  mkdir -p src
+  cp -r "$source_dir/packaging" src/
+  sed -i 's/^sha256sum -- "\$@" >"\$sums.new"$/for f; do case $f in *.deb) printf x >>"$f" ;; esac; done\n&/' src/packaging/finish-release.sh
+  ! cmp -s "$source_dir/packaging/finish-release.sh" src/packaging/finish-release.sh || die "finish-release.sh: its checksums are not where this expects them"
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
+# The signing step of a copy of the source, which sums the .rpm packages
+# before it signs them.
+# shellcheck disable=SC2016 # the step's own lines, which are not to expand here
+sums_before_signing() {
+  mkdir -p src
+  cp -r "$source_dir/packaging" src/
+  sed -i '0,/^if \[ -n "\$key" \]; then$/s//sha256sum -- "$@" >"$sums.early"\n&/; 0,/^sha256sum -- "\$@" >"\$sums.new"$/s//mv "$sums.early" "$sums.new"/' \
+    src/packaging/finish-release.sh
+  grep -q '^mv "$sums.early" "$sums.new"$' src/packaging/finish-release.sh || die "finish-release.sh: its checksums are not where this expects them"
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
 # The repository step of a copy of the source, with no by-hash indexes.
 repository_without_by_hash() {
   mkdir -p src
@@ -151,6 +172,8 @@ checksums.sh||partial_set_with_sums|made for a set of architectures that is not 
 record.sh||record_without_binutils|Toolchain-riscv64 has no line for binutils
 signing.sh||unarmored_signature|$signature: not ASCII-armored
 signing.sh||unsigned_rpm|, signed, does not verify
+signing.sh||deb_changed_by_signing|signing changed $(fact amd64 deb)
+signing.sh||sums_before_signing|sha256sum -c $checksums fails on the signed files
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of

@@ -28,7 +28,8 @@
 # key needs no secret key here. The step refuses to date a Release in the
 # future, and a key that is weak, expired, revoked, no fingerprint, named
 # twice or a name of two keys (the table at the end), to run without a key,
-# or without any tool that it needs; held back (--held-by), it makes no
+# without any tool that it needs, where gpg cannot sign, or with no FILE,
+# saying how it is called; held back (--held-by), it makes no
 # repository and says why. Each refusal leaves no repository, an earlier
 # one neither. An unsigned release has
 # no repository, and no keys among its inputs. A build of fewer
@@ -49,6 +50,16 @@ fi
 # Each field NAME of a control stanza on standard input.
 field() { sed -n "s/^$1: //p"; } # NAME
 sha256() { sha256sum <"$1" | cut -d ' ' -f 1; }
+# FILE holds TEXT, or the first line that it has otherwise is named.
+same_lines() { # FILE TEXT
+  local lines want got
+  [ "$(cat "$1")" != "$2" ] || return 0
+  # diff's status is 1 here, where the two differ.
+  lines=$(diff <(printf '%s\n' "$2") "$1") || true
+  want=$(awk '/^< / { print substr($0, 3); exit }' <<<"$lines")
+  got=$(awk '/^> / { print substr($0, 3); exit }' <<<"$lines")
+  die "${1##*/}: has \"$got\", not \"$want\""
+}
 # For each stanza on standard input, a line of its fields NAMES, in that order.
 stanzas() { # NAME...
   awk -v names="$*" -v RS= -F '\n' 'BEGIN { n = split(names, name, " ") }
@@ -77,18 +88,18 @@ check_repository() { # REPO URL EPOCH SIGNERS KEYS...
   gpg --batch --dearmor <"$repo/sheetsize-archive-keyring.asc" >"$work/dearmored"
   cmp -s "$work/dearmored" "$keyring" || die "sheetsize-archive-keyring.asc holds other keys than $keyring"
 
-  [ "$(cat "$repo/sheetsize.sources")" = "Types: deb
+  same_lines "$repo/sheetsize.sources" "Types: deb
 URIs: $url/deb
 Suites: stable
 Components: main
-Signed-By: /usr/share/keyrings/sheetsize-archive-keyring.gpg" ] || die "sheetsize.sources: $(cat "$repo/sheetsize.sources")"
-  [ "$(cat "$repo/sheetsize.repo")" = "[sheetsize]
+Signed-By: /usr/share/keyrings/sheetsize-archive-keyring.gpg"
+  same_lines "$repo/sheetsize.repo" "[sheetsize]
 name=sheetsize
 baseurl=$url/rpm
 enabled=1
 gpgcheck=1
 repo_gpgcheck=1
-gpgkey=$url/sheetsize-archive-keyring.asc" ] || die "sheetsize.repo: $(cat "$repo/sheetsize.repo")"
+gpgkey=$url/sheetsize-archive-keyring.asc"
 
   # apt: the Release, and each index that it lists.
   dist=$repo/deb/dists/stable
@@ -258,15 +269,16 @@ report=$(lintian_report "$work/repository/deb/pool/main/sheetsize-archive-keyrin
 echo "sheetsize-archive-keyring_${version}_all.deb is lintian-clean"
 
 # Refused, and no repository made: one dated tomorrow, which apt would
-# refuse; a next key too weak to sign, one that gpg does not have, which
-# its export would leave out without a word, and the signing key again,
-# which would ship one key fewer than named; a further signing key that is
-# too weak, of RSA 2048 or of DSA 3072, one that had expired by the release
-# date, one revoked, one that is no fingerprint, one named twice, as a
-# further key or as a next key too, by its fingerprint or its id, and a
-# name that matches two keys; and none at all. Each row: its name,
-# SOURCE_DATE_EPOCH, the signing keys (separated by commas, or -), the next
-# keys (or -) and the message.
+# refuse; a signing key too weak; a next key too weak to sign, one that
+# gpg does not have, which its export would leave out without a word, and
+# the signing key again, which would ship one key fewer than named; a
+# further signing key that is too weak, of RSA 2048 or of DSA 3072, one
+# that had expired by the release date, one revoked, one that is no
+# fingerprint (not hex, or an id), one named twice, as a further key or as
+# a next key too, by its fingerprint or its id, and a name that matches
+# two keys; and none at all. Each row: its name, SOURCE_DATE_EPOCH, the
+# signing keys (separated by commas, or -), the next keys (or -) and the
+# message.
 weak=$(new_key 'sheetsize check weak <weak@example.invalid>' rsa2048)
 dsa=$(new_key 'sheetsize check DSA <dsa@example.invalid>' dsa3072)
 # A year long, made three years before the release date.
@@ -299,12 +311,22 @@ for tool in apt-ftparchive:apt-utils createrepo_c:createrepo-c gpg:gpg dpkg-deb:
   refused "without-${tool%%:*}" "$release_epoch" "$a" '' "$(path_without "${tool%%:*}")" \
     "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
+# A gpg that exports and lists the keys but cannot sign, as when its agent
+# times out.
+mkdir "$work/failing-gpg"
+printf '#!/bin/sh
+case " $* " in *" --clearsign "* | *" --detach-sign "*) echo "gpg: signing failed: Timeout" >&2; exit 2 ;; esac
+exec %s "$@"
+' "$(command -v gpg)" >"$work/failing-gpg/gpg"
+chmod 755 "$work/failing-gpg/gpg"
+refused gpg-cannot-sign "$release_epoch" "$a" '' "$work/failing-gpg:$PATH" "gpg cannot sign with $a"
 while read -r name epoch signers next message; do
   [ "$signers" != - ] || signers=
   [ "$next" != - ] || next=
   refused "$name" "$epoch" "${signers//,/ }" "$next" "$PATH" "$message"
 done <<EOF
 dated-tomorrow $(($(date +%s) + 86400)) $a - lies in the future
+with-a-weak-signing-key $release_epoch $weak - not RSA of 3072 bits or more: ${weak: -16} (2048 bits
 with-a-weak-next-key $release_epoch $a $weak not RSA of 3072 bits or more: ${weak: -16} (2048 bits
 with-an-unknown-next-key $release_epoch $a ${a//?/0} no public key
 with-the-signing-key-as-next $release_epoch $a $a $a is named twice among $a $a
@@ -312,6 +334,7 @@ with-a-weak-further-key $release_epoch $a,$weak - not RSA of 3072 bits or more: 
 with-a-dsa-further-key $release_epoch $a,$dsa - not RSA of 3072 bits or more: ${dsa: -16} (3072 bits, algorithm 17)
 with-an-expired-further-key $release_epoch $a,$expired - $expired has expired by the release date
 with-a-revoked-further-key $release_epoch $a,$revoked - $revoked is revoked
+with-a-further-key-not-hex $release_epoch $a,${b//?/G} - SHEETSIZE_SIGNING_KEY: ${b//?/G} is not a fingerprint
 with-a-further-key-by-its-id $release_epoch $a,${b: -16} - SHEETSIZE_SIGNING_KEY: ${b: -16} is not a fingerprint
 with-the-signing-key-as-further $release_epoch $a,$a - $a is named twice among $a $a
 with-the-signing-key-by-its-id-as-further $release_epoch ${a: -16},$a - $a is named twice among ${a: -16} $a
@@ -320,6 +343,13 @@ with-a-further-key-as-next $release_epoch $a,$b $b $b is named twice among $a $b
 with-a-name-of-two-keys $release_epoch twin.example.invalid - twin.example.invalid names 2 keys
 unsigned $release_epoch - - SHEETSIZE_SIGNING_KEY is not set: an unsigned release has no repository
 EOF
+
+# Handed no FILE, it says how it is called, and makes nothing.
+! SHEETSIZE_SIGNING_KEY=$a sh "$source_dir/packaging/make-repository.sh" "$work/usage" "$version" "$release_epoch" "$url" \
+  "$maintainer" "$keyring_doc" 2>"$work/usage.log" || die "make-repository.sh made a repository of no FILE"
+grep -qF "usage: make-repository.sh" "$work/usage.log" ||
+  die "handed no FILE, make-repository.sh does not give its usage: $(cat "$work/usage.log")"
+[ ! -e "$work/usage" ] || die "handed no FILE, make-repository.sh left $work/usage"
 
 # Held back by a file that it names, it removes an earlier repository,
 # makes none, and says why.

@@ -12,8 +12,9 @@
 # other file is unchanged. A key with a signing key that is not RSA of 3072
 # bits or more (the primary, a subkey, or DSA of 3072) is refused, and so is
 # one that expires within two years of the release date, one whose secret
-# key is not here, and any where gpg is missing or cannot sign the
-# checksums: each leaving none of an earlier build's checksums, signature
+# key is not here, a name of two keys, and any where gpg is missing,
+# rpmsign cannot sign the .rpm, gpg cannot sign the checksums or exports no
+# public key: each leaving none of an earlier build's checksums, signature
 # or key. Without a key the step sums alone, and leaves no earlier
 # signature or key. Held back (--held-by), it signs nothing and leaves none
 # of them, nor the record. A build of fewer architectures has no
@@ -105,15 +106,21 @@ gpg --batch --passphrase '' --faked-system-time "$made" --quick-add-key "$unusab
 public_only=$(new_key 'sheetsize public only <public-only@example.invalid>' rsa3072)
 gpg --batch --yes --delete-secret-keys "$public_only" 2>"$work/delete.log" ||
   die "gpg cannot delete a secret key: $(cat "$work/delete.log")"
+# An .rpm among the files handed to each refused key, so that rpmsign runs.
+for rpm in $files; do [[ $rpm == *.rpm ]] && break; done
+[[ $rpm == *.rpm ]] || die "the release has no .rpm to sign"
+# Two keys that one name matches, as gpg matches a user id's part: one
+# would be judged and the other sign.
+for twin in one two; do new_key "sheetsize $twin <$twin@twin.example.invalid>" rsa3072 >/dev/null; done
 # Each refused KEY fails the step with MESSAGE, run with PATH in a folder
 # that holds an earlier build's files, and leaves none of them.
 refused() { # NAME KEY PATH MESSAGE
   local name=$1 key=$2 path=$3 message=$4 refused=$work/$1 f
   mkdir "$refused"
-  cp "$out/$record" "$refused/"
+  cp "$out/$record" "$(as_made "$rpm")" "$refused/"
   for f in "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$refused/$f"; done
   ! PATH=$path SOURCE_DATE_EPOCH=$when SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$refused" "$when" "$sums" \
-    "$signature" "$public_key" "$record" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
+    "$signature" "$public_key" "$rpm" "$record" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
   grep -q -- "$message" "$refused.log" || die "the $name key was refused for another reason: $(cat "$refused.log")"
   for f in "$sums" "$signature" "$public_key"; do
     [ ! -e "$refused/$f" ] || die "the $name key left $f"
@@ -131,6 +138,19 @@ exec %s "$@"
   "$(command -v gpg)" >"$work/failing-gpg/gpg"
 chmod 755 "$work/failing-gpg/gpg"
 refused gpg-cannot-sign "$key" "$work/failing-gpg:$PATH" "gpg cannot sign $sums with $key"
+# A gpg that signs but exports nothing, as one whose home holds the secret
+# key alone; and an rpmsign that cannot sign, as when gpg-agent asks for a
+# passphrase with no terminal to ask on.
+mkdir "$work/exporting-nothing" "$work/failing-rpmsign"
+printf '#!/bin/sh
+case " $* " in *" --export "*) exit 0 ;; esac
+exec %s "$@"
+' \
+  "$(command -v gpg)" >"$work/exporting-nothing/gpg"
+printf '#!/bin/sh\necho "error: gpg failed to write signature" >&2\nexit 1\n' >"$work/failing-rpmsign/rpmsign"
+chmod 755 "$work/exporting-nothing/gpg" "$work/failing-rpmsign/rpmsign"
+refused gpg-exports-nothing "$key" "$work/exporting-nothing:$PATH" "gpg exports no public key for $key"
+refused rpmsign-cannot-sign "$key" "$work/failing-rpmsign:$PATH" "rpmsign cannot sign $rpm with $key"
 while read -r name key message; do
   refused "$name" "$key" "$PATH" "$message"
 done <<EOF
@@ -141,6 +161,7 @@ short $short expires on .*, within two years of the release date $day
 subkey $subkey expires on .*, within two years of the release date $day
 unusable $unusable has no signing key that is neither expired nor revoked
 public-only $public_only no secret key $public_only
+two-keys twin.example.invalid twin.example.invalid names 2 keys: name it by its fingerprint
 EOF
 
 # Without a key it sums alone, and leaves no earlier build's signature or

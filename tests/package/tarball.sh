@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The source tarball holds exactly the files of the release's commit under
-# its prefix, owned by root, 644 or 755, all with one time stamp; the
-# tarball step gives it again from a clone of the commit, run by another
-# user than root under umask 000, and a work tree
-# with a tracked file changed and another gone gives the same tarball,
-# and a failure gives none; unpacked where there is no git, the README's run
-# command and test command work as written.
+# its prefix, owned by root, 644 or 755, all stamped with the release time;
+# the tarball step gives it again from a clone of the commit, run by
+# another user than root under umask 000, and a work tree with a tracked
+# file changed and another gone gives the same tarball, and a failure
+# gives none, nor its scratch; unpacked where there is no git, the
+# README's run command and test command work as written.
 # Usage: tarball.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -16,6 +16,21 @@ tarball=$out/$tarball src=$source_dir
 epoch=$(cat "$inputs/epoch")
 commit=$(cat "$inputs/commit")
 need "$tarball"
+
+# TARBALL's members: owned by root, 644 or 755, stamped with the release
+# time; each fault named, so that a row names the one that it breaks.
+stamped_alike() { # TARBALL
+  local listing when
+  listing=$(tar -tzvf "$1" --numeric-owner --utc --full-time) || die "tar cannot list ${1##*/}"
+  [ -n "$listing" ] || die "${1##*/} has no members"
+  when=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+  awk '$2 != "0/0"' <<<"$listing" | grep . >&2 && die "${1##*/}: members owned by other than root (0/0)"
+  awk '$1 !~ /^-rw[-x]r-[-x]r-[-x]$/ || $1 ~ /x/ && $1 !~ /^-rwxr-xr-x$/' <<<"$listing" | grep . >&2 &&
+    die "${1##*/}: members of other modes than 644 and 755"
+  awk -v when="$when" '$4 " " $5 != when' <<<"$listing" | grep . >&2 &&
+    die "${1##*/}: members stamped other than with the release time $when"
+  return 0
+}
 
 tar -tzf "$tarball" >"$work/members"
 if is_checkout "$src"; then
@@ -39,6 +54,7 @@ if is_checkout "$src"; then
   # shellcheck disable=SC2086 # as_user is a command of its own words
   (umask 000 && HOME=$work/made $as_user sh -s "$work/clean" "$work/made/clean.tar.gz" "$prefix" "$epoch") \
     <"$src/packaging/source-tarball.sh" || die "source-tarball.sh fails on a clone of $commit${as_user:+, run as nobody}"
+  stamped_alike "$work/made/clean.tar.gz"
   cmp -s "$work/made/clean.tar.gz" "$tarball" ||
     die "${tarball##*/} is not what source-tarball.sh makes of the commit $commit: it is of another commit, or the step changed"
   echo "an edit that is not committed" >>"$work/dirty/README.md"
@@ -50,15 +66,13 @@ if is_checkout "$src"; then
   mkdir "$work/no-git"
   ! sh "$src/packaging/source-tarball.sh" "$work/no-git" "$work/failed.tar.gz" "$prefix" "$epoch" 2>/dev/null ||
     die "source-tarball.sh succeeded where git archive failed"
-  [ ! -e "$work/failed.tar.gz" ] || die "a failed source-tarball.sh left a tarball"
+  # Nor its scratch, which is made beside the tarball.
+  left=$(cd "$work" && find . -maxdepth 1 -name 'failed.tar.gz*' -printf '%P ')
+  [ -z "$left" ] || die "a failed source-tarball.sh left $left"
 else
   echo "$src is no git checkout: the members are not compared with git's list"
 fi
-tar -tzvf "$tarball" --numeric-owner --utc --full-time |
-  awk '$1 !~ /^-rw[-x]r-[-x]r-[-x]$/ || $2 != "0/0" { print "mode or owner: " $0; bad = 1 }
-       { stamp[$4 " " $5] = 1 }
-       END { n = 0; for (s in stamp) n++; if (n != 1) { print n " time stamps"; bad = 1 }; exit bad }' >&2 ||
-  die "the tarball's modes, owners or time stamps are off"
+stamped_alike "$tarball"
 
 # Unpacked outside any git work tree, with no .git of its own.
 tar -xzf "$tarball" -C "$work"
