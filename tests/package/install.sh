@@ -31,7 +31,7 @@ if [ "${1-}" = --inside ]; then
   deb=/files/$2
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "$deb" man-db locales >"$work/apt.log" 2>&1 ||
-    { cat "$work/apt.log" >&2; die "apt install $deb failed"; }
+    { cat "$work/apt.log" >&2; die "apt install $deb failed: $(grep -m 1 -E 'Depends:|^E:' "$work/apt.log")"; }
   echo "installed: $(dpkg-query -W -f '${Package} ${Version} ${Architecture}, depends on ${Depends}' sheetsize)"
   echo "on $(. /etc/os-release && echo "$PRETTY_NAME"), $(ldd --version | sed -n 1p)"
   [ "$(env -i LC_ALL=C sheetsize)" = "210 297" ] || die "in the C locale sheetsize printed $(env -i LC_ALL=C sheetsize)"
@@ -41,7 +41,8 @@ if [ "${1-}" = --inside ]; then
   [ "$(env -i LC_ALL=en_US.UTF-8 sheetsize)" = "216 279" ] ||
     die "in en_US.UTF-8 sheetsize printed $(env -i LC_ALL=en_US.UTF-8 sheetsize)"
 
-  [ "$(man -w sheetsize)" = /usr/share/man/man1/sheetsize.1.gz ] || die "man finds $(man -w sheetsize)"
+  page=$(man -w sheetsize 2>&1) || true
+  [ "$page" = /usr/share/man/man1/sheetsize.1.gz ] || die "man -w sheetsize finds '$page', not /usr/share/man/man1/sheetsize.1.gz"
   MANWIDTH=80 man sheetsize 2>"$work/man.err" >"$work/page" || die "man sheetsize failed: $(cat "$work/man.err")"
   examples=$(sed -n '/^ *\$ \([A-Z_]*=[^ ]* \)*sheetsize$/{s/^ *\$ //;N;s/\n */|/;p;}' "$work/page")
   has '^LOCPATH=' "$examples" || die "the page has no LOCPATH example"
@@ -76,6 +77,9 @@ if [ "${1-}" = --inside ]; then
     (umask 077 && sh /files/readme-apt.sh) >"$work/$2" 2>&1 || rc=$?
     [ ! -e $keyring ] || [ -n "$(find $keyring -perm -004)" ] ||
       die "README's first line leaves $keyring $(stat -c %a $keyring): apt's own user cannot read it"
+    # apt before sqv (Debian 12 and older) reads a .gpg keyring as binary alone.
+    [ ! -e $keyring ] || [ "$(head -c 5 $keyring)" != ----- ] ||
+      die "README's first line leaves $keyring armored: apt reads a .gpg keyring as binary OpenPGP"
     return $rc
   }
   while read -r name reason; do
@@ -91,13 +95,13 @@ tampered-inrelease BADSIG|signatures were invalid|not signed
 tampered-packages Hash Sum mismatch|unexpected size
 EOF
   # Each stage: the versions installed, the keys apt trusts, no warning.
-  installed() { # REPOSITORY LOG VERSION
-    [ "$(dpkg-query -W -f '${Version} ' sheetsize sheetsize-archive-keyring 2>/dev/null)" = "$3 $3 " ] ||
-      die "$1: sheetsize and its keyring are $(dpkg-query -W sheetsize sheetsize-archive-keyring 2>&1), not $3: $(cat "$work/$2")"
-    cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg "/files/repositories/$1/sheetsize-archive-keyring.gpg" ||
-      die "$1: the keyring installed is not the repository's"
-    ! grep -E '^(W|E):' "$work/$2" || die "$1: apt warned: $(cat "$work/$2")"
-    echo "$1: sheetsize and sheetsize-archive-keyring $3"
+  installed() { # USER REPOSITORY LOG VERSION
+    [ "$(dpkg-query -W -f '${Version} ' sheetsize sheetsize-archive-keyring 2>/dev/null)" = "$4 $4 " ] ||
+      die "$1, $2: sheetsize and its keyring are $(dpkg-query -W sheetsize sheetsize-archive-keyring 2>&1), not $4: $(cat "$work/$3")"
+    cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg "/files/repositories/$2/sheetsize-archive-keyring.gpg" ||
+      die "$1, $2: the keyring installed is not the repository's"
+    ! grep -E '^(W|E):' "$work/$3" || die "$1, $2: apt warned: $(cat "$work/$3")"
+    echo "$1, $2: sheetsize and sheetsize-archive-keyring $4"
   }
   upgrade() { # REPOSITORY LOG
     ln -sfn "/files/repositories/$1" /repository
@@ -110,7 +114,7 @@ EOF
       { cat "$work/purge.log" >&2; die "dpkg --purge failed"; }
     rm -f /etc/apt/sources.list.d/sheetsize.sources /usr/share/keyrings/sheetsize-archive-keyring.gpg /var/lib/apt/lists/*repository*
     readme signed-by-a "$1.log" || die "$1: README's lines failed: $(cat "$work/$1.log")"
-    installed signed-by-a "$1.log" 0.9.8
+    installed "$1" signed-by-a "$1.log" 0.9.8
     ! cmp -s /usr/bin/sheetsize /files/sheetsize || die "0.9.8 installed the release's own /usr/bin/sheetsize"
   }
   # From 0.9.8, each "REPOSITORY VERSION" in turn, with no other step.
@@ -120,7 +124,7 @@ EOF
     for stage in "${@:2}"; do
       upgrade "${stage% *}" "$1-${stage% *}.log" ||
         die "$1, ${stage% *}: apt-get update && apt-get upgrade failed: $(cat "$work/$1-${stage% *}.log")"
-      installed "${stage% *}" "$1-${stage% *}.log" "${stage#* }"
+      installed "$1" "${stage% *}" "$1-${stage% *}.log" "${stage#* }"
     done
     cmp /usr/bin/sheetsize /files/sheetsize || die "$1: the upgrade installed another /usr/bin/sheetsize than the release's"
     echo "$1: upgraded to the release's own /usr/bin/sheetsize, signed by B alone"
@@ -137,8 +141,10 @@ EOF
   [ "$(dpkg-query -W -f '${Version}' sheetsize)" = 0.9.8 ] || die "late: upgraded without the key: $(cat "$work/late-warned.log")"
   echo "late: status $got, sheetsize stays 0.9.8, and apt says: $(grep -E 'NO_PUBKEY|Missing key' "$work/late-warned.log" | sed -n 1p)"
   sh /files/readme-recovery.sh >"$work/late-recovery.log" 2>&1 || die "late: README's line failed: $(cat "$work/late-recovery.log")"
+  cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg /files/repositories/release-signed-by-b/sheetsize-archive-keyring.gpg ||
+    die "late: README's first line, run again, did not fetch the keyring again"
   upgrade release-signed-by-b late.log || die "late: apt-get update && apt-get upgrade failed: $(cat "$work/late.log")"
-  installed release-signed-by-b late.log "$(cat /files/version)"
+  installed late release-signed-by-b late.log "$(cat /files/version)"
   cmp /usr/bin/sheetsize /files/sheetsize || die "late: the upgrade installed another /usr/bin/sheetsize than the release's"
   echo "late: after README's line, upgraded to the release's own /usr/bin/sheetsize"
   exit 0
