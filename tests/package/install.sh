@@ -10,10 +10,11 @@
 # page; and `apt purge` leaves none of the package's files behind.
 # Then, in the same root, the release's apt repository, made by its own
 # steps with throwaway keys A and B (tests/package/common.sh): README.md's
-# lines, with the repository's URL put in and under umask 077, refuse a repository whose
-# InRelease or whose Packages was tampered with, and install nothing; from
-# one signed by A alone, they install sheetsize and its keyring 0.9.8 (the
-# release's package repacked). Then, with no other step and no warning,
+# lines, with the repository's URL put in and under umask 077, leave a
+# keyring that apt's own user reads, binary as a .gpg one must be; they
+# refuse a repository whose InRelease or whose Packages was tampered with,
+# and install nothing; from one signed by A alone, they install sheetsize
+# and its keyring 0.9.8 (the release's package repacked). Then, with no other step and no warning,
 # `apt-get update && apt-get upgrade` takes, for a user of every release,
 # 0.9.9, signed by A, whose keyring ships B too, 0.9.10, signed by B and A,
 # and this release, signed by B alone, with its own /usr/bin/sheetsize; for
