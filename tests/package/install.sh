@@ -14,15 +14,15 @@
 # keyring that apt's own user reads, binary as a .gpg one must be; they
 # refuse a repository whose InRelease or whose Packages was tampered with,
 # and install nothing; from one signed by A alone, they install sheetsize
-# and its keyring 0.9.8 (the release's package repacked). Then, with no other step and no warning,
-# `apt-get update && apt-get upgrade` takes, for a user of every release,
-# 0.9.9, signed by A, whose keyring ships B too, 0.9.10, signed by B and A,
-# and this release, signed by B alone, with its own /usr/bin/sheetsize; for
-# a user who skipped 0.9.9, and so holds A alone, 0.9.10 and then this
-# release. A user who holds A alone when B signs alone is warned of the
-# missing key, upgrades nothing, and upgrades once README's first line,
-# run again as README says for that case, has fetched the keyring again. Each user starts again from 0.9.8,
-# in the same root.
+# and its keyring 0.9.8 (the release's package repacked). Then, with no
+# other step and no warning, `apt-get update && apt-get upgrade` takes, for
+# a user of every release, 0.9.9, signed by A, whose keyring ships B too,
+# 0.9.10, signed by B and A, and this release, signed by B alone, with its
+# own /usr/bin/sheetsize; for a user who skipped 0.9.9, and so holds A
+# alone, 0.9.10 and then this release. A user who holds A alone when B signs
+# alone is warned of the missing key, upgrades nothing, and upgrades once
+# README's first line, run again as README says for that case, has fetched
+# the keyring again. Each user starts again from 0.9.8, in the same root.
 # Usage: install.sh FACTS RELEASE
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
