@@ -43,9 +43,11 @@ gnu_type=$(dpkg-architecture -a"$host" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$work"
   user() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+  unprivileged=nobody
 else
   echo "not root: the suite runs as $(id -un) only"
   user() { "$@"; }
+  unprivileged=$(id -un)
 fi
 
 flags=$(DEB_HOST_ARCH=$host dpkg-buildflags --export=sh) || die "dpkg-buildflags knows no flags for $host"
@@ -113,7 +115,7 @@ else
     if [ "$test" = both ]; then sh -c "$suite"; fi) >"$log" 2>&1 ||
     { tail -n 40 "$log" >&2; failed; }
   grep -q '^100% tests passed' "$log" || die "the $case build ran no tests"
-  for who in "$(user id -un)" "$(id -un)"; do
+  for who in "$unprivileged" "$(id -un)"; do
     grep -qx "step: the suite as $who" "$log" || die "the $case build's suite did not run as $who"
   done
 fi
