@@ -32,7 +32,7 @@ if [ "${1-}" = --inside ]; then
   deb=/files/$2
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "$deb" man-db locales >"$work/apt.log" 2>&1 ||
-    { cat "$work/apt.log" >&2; die "apt install $deb failed: $(grep -m 1 -E 'Depends:|^E:' "$work/apt.log")"; }
+    { cat "$work/apt.log" >&2; die "apt install $deb failed: it depends on $(dpkg-deb -f "$deb" Depends), and the root has libc6 $(dpkg-query -W -f '${Version}' libc6)"; }
   echo "installed: $(dpkg-query -W -f '${Package} ${Version} ${Architecture}, depends on ${Depends}' sheetsize)"
   echo "on $(. /etc/os-release && echo "$PRETTY_NAME"), $(ldd --version | sed -n 1p)"
   [ "$(env -i LC_ALL=C sheetsize)" = "210 297" ] || die "in the C locale sheetsize printed $(env -i LC_ALL=C sheetsize)"
