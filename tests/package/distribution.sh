@@ -43,9 +43,11 @@ gnu_type=$(dpkg-architecture -a"$host" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$work"
   user() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+  unprivileged=nobody
 else
   echo "not root: the suite runs as $(id -un) only"
   user() { "$@"; }
+  unprivileged=$(id -un)
 fi
 
 flags=$(DEB_HOST_ARCH=$host dpkg-buildflags --export=sh) || die "dpkg-buildflags knows no flags for $host"
@@ -83,31 +85,39 @@ log=$work/build.log
 # The builds' own home and temporary folder, which the unprivileged user can
 # write: a TMPDIR that only its owner writes would fail the suite's tests.
 export HOME=$work/home TMPDIR=$work/tmp
-steps="cmake -S . -B $build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr $options && cmake --build $build"
+# Each step says its name in the log first, so that a failure names the step.
+steps="echo 'step: configuring' && cmake -S . -B $build -G Ninja -DCMAKE_INSTALL_PREFIX=/usr $options &&
+  echo 'step: building' && cmake --build $build"
+failed() { die "the $case build failed at $(sed -n 's/^step: //p' "$log" | tail -n 1): its log is $log"; }
 if [ "$test" = none ] && user unshare --user --map-root-user --mount true 2>/dev/null; then
   # First the proof that no $host binary runs in there: a program that
   # does nothing, made by the cross compiler, must fail to start.
-  steps="mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
+  steps="echo 'step: the proof that no $host binary runs' && mount -t binfmt_misc none /proc/sys/fs/binfmt_misc &&
     echo 'int main(void) { return 0; }' | $gnu_type-gcc -x c -o ../probe - && ! ../probe && $steps"
   (cd "$src" && user unshare --user --map-root-user --mount sh -c "$steps") >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
+    { tail -n 40 "$log" >&2; failed; }
   how="in a user namespace whose binfmt_misc is empty"
 elif [ "$test" = none ]; then
   # A kernel that refuses the namespace (as in a chroot): the build runs
   # under strace instead, and must start no program that it built.
   (cd "$src" &&
     user strace -f -qq -e trace=execve -e signal=none -o "$work/home/execve" sh -c "$steps") >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
+    { tail -n 40 "$log" >&2; failed; }
   sed -n 's/^[0-9]* *execve("\([^"]*\)".*/\1/p' "$work/home/execve" | sort -u >"$work/started"
   ! grep -F "$src/$build/" "$work/started" >&2 ||
     die "the $case build started programs of its own build tree"
   how="under strace: of the $(wc -l <"$work/started") programs it started, none is of its build tree (the kernel refuses a user namespace here)"
 else
-  # shellcheck disable=SC2086 # options are words of their own
-  (cd "$src" && user sh -c "$steps" && cd "$build" && user ctest --output-on-failure &&
-    if [ "$test" = both ]; then ctest --output-on-failure; fi) >"$log" 2>&1 ||
-    { tail -n 40 "$log" >&2; die "the $case build failed: its log is $log"; }
+  # The suite's run says who it runs as, which only the run itself knows.
+  # shellcheck disable=SC2016 # id runs in the suite's own shell
+  suite='echo "step: the suite as $(id -un)" && ctest --output-on-failure'
+  (cd "$src" && user sh -c "$steps" && cd "$build" && user sh -c "$suite" &&
+    if [ "$test" = both ]; then sh -c "$suite"; fi) >"$log" 2>&1 ||
+    { tail -n 40 "$log" >&2; failed; }
   grep -q '^100% tests passed' "$log" || die "the $case build ran no tests"
+  for who in "$unprivileged" "$(id -un)"; do
+    grep -qx "step: the suite as $who" "$log" || die "the $case build's suite did not run as $who"
+  done
 fi
 
 stage=$work/stage

@@ -10,18 +10,19 @@
 # page; and `apt purge` leaves none of the package's files behind.
 # Then, in the same root, the release's apt repository, made by its own
 # steps with throwaway keys A and B (tests/package/common.sh): README.md's
-# lines, with the repository's URL put in and under umask 077, refuse a repository whose
-# InRelease or whose Packages was tampered with, and install nothing; from
-# one signed by A alone, they install sheetsize and its keyring 0.9.8 (the
-# release's package repacked). Then, with no other step and no warning,
-# `apt-get update && apt-get upgrade` takes, for a user of every release,
-# 0.9.9, signed by A, whose keyring ships B too, 0.9.10, signed by B and A,
-# and this release, signed by B alone, with its own /usr/bin/sheetsize; for
-# a user who skipped 0.9.9, and so holds A alone, 0.9.10 and then this
-# release. A user who holds A alone when B signs alone is warned of the
-# missing key, upgrades nothing, and upgrades once README's first line,
-# run again as README says for that case, has fetched the keyring again. Each user starts again from 0.9.8,
-# in the same root.
+# lines, with the repository's URL put in and under umask 077, leave a
+# keyring that apt's own user reads, binary as a .gpg one must be; they
+# refuse a repository whose InRelease or whose Packages was tampered with,
+# and install nothing; from one signed by A alone, they install sheetsize
+# and its keyring 0.9.8 (the release's package repacked). Then, with no
+# other step and no warning, `apt-get update && apt-get upgrade` takes, for
+# a user of every release, 0.9.9, signed by A, whose keyring ships B too,
+# 0.9.10, signed by B and A, and this release, signed by B alone, with its
+# own /usr/bin/sheetsize; for a user who skipped 0.9.9, and so holds A
+# alone, 0.9.10 and then this release. A user who holds A alone when B signs
+# alone is warned of the missing key, upgrades nothing, and upgrades once
+# README's first line, run again as README says for that case, has fetched
+# the keyring again. Each user starts again from 0.9.8, in the same root.
 # Usage: install.sh FACTS RELEASE
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -31,7 +32,7 @@ if [ "${1-}" = --inside ]; then
   deb=/files/$2
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "$deb" man-db locales >"$work/apt.log" 2>&1 ||
-    { cat "$work/apt.log" >&2; die "apt install $deb failed"; }
+    { cat "$work/apt.log" >&2; die "apt install $deb failed: it depends on $(dpkg-deb -f "$deb" Depends), and the root has libc6 $(dpkg-query -W -f '${Version}' libc6)"; }
   echo "installed: $(dpkg-query -W -f '${Package} ${Version} ${Architecture}, depends on ${Depends}' sheetsize)"
   echo "on $(. /etc/os-release && echo "$PRETTY_NAME"), $(ldd --version | sed -n 1p)"
   [ "$(env -i LC_ALL=C sheetsize)" = "210 297" ] || die "in the C locale sheetsize printed $(env -i LC_ALL=C sheetsize)"
@@ -41,7 +42,8 @@ if [ "${1-}" = --inside ]; then
   [ "$(env -i LC_ALL=en_US.UTF-8 sheetsize)" = "216 279" ] ||
     die "in en_US.UTF-8 sheetsize printed $(env -i LC_ALL=en_US.UTF-8 sheetsize)"
 
-  [ "$(man -w sheetsize)" = /usr/share/man/man1/sheetsize.1.gz ] || die "man finds $(man -w sheetsize)"
+  page=$(man -w sheetsize 2>&1) || true
+  [ "$page" = /usr/share/man/man1/sheetsize.1.gz ] || die "man -w sheetsize finds '$page', not /usr/share/man/man1/sheetsize.1.gz"
   MANWIDTH=80 man sheetsize 2>"$work/man.err" >"$work/page" || die "man sheetsize failed: $(cat "$work/man.err")"
   examples=$(sed -n '/^ *\$ \([A-Z_]*=[^ ]* \)*sheetsize$/{s/^ *\$ //;N;s/\n */|/;p;}' "$work/page")
   has '^LOCPATH=' "$examples" || die "the page has no LOCPATH example"
@@ -76,6 +78,9 @@ if [ "${1-}" = --inside ]; then
     (umask 077 && sh /files/readme-apt.sh) >"$work/$2" 2>&1 || rc=$?
     [ ! -e $keyring ] || [ -n "$(find $keyring -perm -004)" ] ||
       die "README's first line leaves $keyring $(stat -c %a $keyring): apt's own user cannot read it"
+    # apt before sqv (Debian 12 and older) reads a .gpg keyring as binary alone.
+    [ ! -e $keyring ] || [ "$(head -c 5 $keyring)" != ----- ] ||
+      die "README's first line leaves $keyring armored: apt reads a .gpg keyring as binary OpenPGP"
     return $rc
   }
   while read -r name reason; do
@@ -91,13 +96,13 @@ tampered-inrelease BADSIG|signatures were invalid|not signed
 tampered-packages Hash Sum mismatch|unexpected size
 EOF
   # Each stage: the versions installed, the keys apt trusts, no warning.
-  installed() { # REPOSITORY LOG VERSION
-    [ "$(dpkg-query -W -f '${Version} ' sheetsize sheetsize-archive-keyring 2>/dev/null)" = "$3 $3 " ] ||
-      die "$1: sheetsize and its keyring are $(dpkg-query -W sheetsize sheetsize-archive-keyring 2>&1), not $3: $(cat "$work/$2")"
-    cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg "/files/repositories/$1/sheetsize-archive-keyring.gpg" ||
-      die "$1: the keyring installed is not the repository's"
-    ! grep -E '^(W|E):' "$work/$2" || die "$1: apt warned: $(cat "$work/$2")"
-    echo "$1: sheetsize and sheetsize-archive-keyring $3"
+  installed() { # USER REPOSITORY LOG VERSION
+    [ "$(dpkg-query -W -f '${Version} ' sheetsize sheetsize-archive-keyring 2>/dev/null)" = "$4 $4 " ] ||
+      die "$1, $2: sheetsize and its keyring are $(dpkg-query -W sheetsize sheetsize-archive-keyring 2>&1), not $4: $(cat "$work/$3")"
+    cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg "/files/repositories/$2/sheetsize-archive-keyring.gpg" ||
+      die "$1, $2: the keyring installed is not the repository's"
+    ! grep -E '^(W|E):' "$work/$3" || die "$1, $2: apt warned: $(cat "$work/$3")"
+    echo "$1, $2: sheetsize and sheetsize-archive-keyring $4"
   }
   upgrade() { # REPOSITORY LOG
     ln -sfn "/files/repositories/$1" /repository
@@ -110,7 +115,7 @@ EOF
       { cat "$work/purge.log" >&2; die "dpkg --purge failed"; }
     rm -f /etc/apt/sources.list.d/sheetsize.sources /usr/share/keyrings/sheetsize-archive-keyring.gpg /var/lib/apt/lists/*repository*
     readme signed-by-a "$1.log" || die "$1: README's lines failed: $(cat "$work/$1.log")"
-    installed signed-by-a "$1.log" 0.9.8
+    installed "$1" signed-by-a "$1.log" 0.9.8
     ! cmp -s /usr/bin/sheetsize /files/sheetsize || die "0.9.8 installed the release's own /usr/bin/sheetsize"
   }
   # From 0.9.8, each "REPOSITORY VERSION" in turn, with no other step.
@@ -120,7 +125,7 @@ EOF
     for stage in "${@:2}"; do
       upgrade "${stage% *}" "$1-${stage% *}.log" ||
         die "$1, ${stage% *}: apt-get update && apt-get upgrade failed: $(cat "$work/$1-${stage% *}.log")"
-      installed "${stage% *}" "$1-${stage% *}.log" "${stage#* }"
+      installed "$1" "${stage% *}" "$1-${stage% *}.log" "${stage#* }"
     done
     cmp /usr/bin/sheetsize /files/sheetsize || die "$1: the upgrade installed another /usr/bin/sheetsize than the release's"
     echo "$1: upgraded to the release's own /usr/bin/sheetsize, signed by B alone"
@@ -137,8 +142,10 @@ EOF
   [ "$(dpkg-query -W -f '${Version}' sheetsize)" = 0.9.8 ] || die "late: upgraded without the key: $(cat "$work/late-warned.log")"
   echo "late: status $got, sheetsize stays 0.9.8, and apt says: $(grep -E 'NO_PUBKEY|Missing key' "$work/late-warned.log" | sed -n 1p)"
   sh /files/readme-recovery.sh >"$work/late-recovery.log" 2>&1 || die "late: README's line failed: $(cat "$work/late-recovery.log")"
+  cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg /files/repositories/release-signed-by-b/sheetsize-archive-keyring.gpg ||
+    die "late: README's first line, run again, did not fetch the keyring again"
   upgrade release-signed-by-b late.log || die "late: apt-get update && apt-get upgrade failed: $(cat "$work/late.log")"
-  installed release-signed-by-b late.log "$(cat /files/version)"
+  installed late release-signed-by-b late.log "$(cat /files/version)"
   cmp /usr/bin/sheetsize /files/sheetsize || die "late: the upgrade installed another /usr/bin/sheetsize than the release's"
   echo "late: after README's line, upgraded to the release's own /usr/bin/sheetsize"
   exit 0
