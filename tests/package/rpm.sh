@@ -101,6 +101,5 @@ line=$(env -i LC_ALL=C $run "$root/usr/bin/sheetsize" 2>"$work/run.log") ||
   fail "the installed binary failed against the oldest C library: $(cat "$work/run.log")"
 [ "$line" = "210 297" ] || fail "the installed binary printed '$line'"
 rpm --root "$root" -e sheetsize 2>"$work/erase.log" || die "rpm -e failed: $(cat "$work/erase.log")"
-if [ -e "$root/usr/bin/sheetsize" ] || [ -e "$root/usr/share/doc/sheetsize" ]; then
-  fail "rpm -e left the package's files behind"
-fi
+left=$(for f in /usr/bin/sheetsize /usr/share/doc/sheetsize; do [ ! -e "$root$f" ] || echo "$f"; done)
+[ -z "$left" ] || fail "rpm -e left the package's files behind: $left"
