@@ -97,6 +97,11 @@ needless_filter() {
   sed -i 's/^Filters = \[$/&\n    "no-documentation",/' src/packaging/rpmlint.toml
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
+# The same filter, marked as needed before a version of rpmlint still to come.
+needless_filter_needed_later() {
+  needless_filter
+  sed -i 's/^Filters = \[$/&\n    # (needed before 99.0)/' src/packaging/rpmlint.toml
+}
 sums_without_record() { own "$checksums" && sed -i "/  $record\$/d" "$checksums"; }
 # A package damaged after its checksum was written: not the first .deb, which README's command takes.
 damaged_package() { own "$(fact i386 deb)" && printf x >>"$(fact i386 deb)"; }
@@ -155,6 +160,7 @@ lintian.sh|amd64|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|amd64|rpm_of_another_arch|ARCH: \"aarch64\" is for AArch64, little endian; the binary is for Advanced Micro Devices X86-64
 rpmlint.sh|amd64|rpm_of_another_arch|E: no-changelogname-tag
 rpmlint.sh|amd64|needless_filter|rpmlint no longer reports no-documentation
+rpmlint.sh|amd64|needless_filter_needed_later|rpmlint no longer reports no-documentation
 hardening.sh|amd64|unmarked_binary|amd64 control-flow marking: main begins with
 hardening.sh|armhf|binary_calling_time|the armhf binary calls a time function, and glibc
 checksums.sh||no_amd64_deb|$(fact amd64 deb) is missing
