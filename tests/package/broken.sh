@@ -72,6 +72,18 @@ unmarked_binary() {
   dpkg-deb --root-owner-group -b tree "$(fact amd64 deb)" >/dev/null
   sed -i "s/^amd64_rpm=.*/amd64_rpm=''/" facts.sh
 }
+# A binary hardened as the release's but calling time(), in the armhf .deb:
+# with -D_TIME_BITS=64 it calls __time64, which the oldest C library lacks.
+binary_calling_time() {
+  mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
+  printf '#include <cstdio>\n#include <ctime>\nint main() { std::printf("%%lld\\n", static_cast<long long>(std::time(nullptr))); }\n' |
+    "$(fact armhf gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64 -fPIE -pie \
+      -Wl,-z,relro,-z,now -o tree/usr/bin/sheetsize -
+  rm "$(fact armhf deb)"
+  printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: armhf" "Maintainer: $maintainer" \
+    "Description: $summary" >tree/DEBIAN/control
+  dpkg-deb --root-owner-group -b tree "$(fact armhf deb)" >/dev/null
+}
 # A package without its page, an override in it hiding what lintian says of that.
 overridden_tag() {
   repack "$(fact amd64 deb)" sh -c 'rm -r usr/share/man && sed -i "/man1/d" DEBIAN/md5sums &&
@@ -84,6 +96,11 @@ needless_filter() {
   cp "$source_dir/packaging/rpmlint.toml" src/packaging/
   sed -i 's/^Filters = \[$/&\n    "no-documentation",/' src/packaging/rpmlint.toml
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
+# The same filter, marked as needed before a version of rpmlint still to come.
+needless_filter_needed_later() {
+  needless_filter
+  sed -i 's/^Filters = \[$/&\n    # (needed before 99.0)/' src/packaging/rpmlint.toml
 }
 sums_without_record() { own "$checksums" && sed -i "/  $record\$/d" "$checksums"; }
 # A package damaged after its checksum was written: not the first .deb, which README's command takes.
@@ -164,7 +181,10 @@ lintian.sh|amd64|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|amd64|rpm_of_another_arch|ARCH: \"aarch64\" is for AArch64, little endian; the binary is for Advanced Micro Devices X86-64
 rpmlint.sh|amd64|rpm_of_another_arch|E: no-changelogname-tag
 rpmlint.sh|amd64|needless_filter|rpmlint no longer reports no-documentation
+rpmlint.sh|amd64|needless_filter_needed_later|rpmlint no longer reports no-documentation
 hardening.sh|amd64|unmarked_binary|amd64 control-flow marking: main begins with
+hardening.sh|armhf|binary_calling_time|the armhf binary calls a time function, and glibc
+checksums.sh||no_amd64_deb|$(fact amd64 deb) is missing
 checksums.sh||sums_without_record|$checksums does not list the release files
 checksums.sh||damaged_package|$(fact i386 deb): FAILED
 checksums.sh||stray_package|holds other release files than the release's

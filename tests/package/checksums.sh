@@ -30,9 +30,10 @@ need "$sums"
 # Nothing else that looks like a release file lies beside them, left from an earlier build.
 for f in sheetsize-*.tar.gz sheetsize_*.deb sheetsize-*.rpm sheetsize-*.buildinfo; do [ ! -e "$f" ] || echo "$f"; done | sort >"$work/there"
 cmp -s "$work/files" "$work/there" || die "$out holds other release files than the release's: $(diff "$work/files" "$work/there")"
+# The form first: a line out of it would show below as a file not listed.
+! grep -vE '^[0-9a-f]{64}  [^ /]+$' "$sums" || die "$sums has a line out of sha256sum's form"
 sed 's/^[0-9a-f]\{64\}  //' "$sums" | sort >"$work/listed"
 cmp -s "$work/files" "$work/listed" || die "$sums does not list the release files: $(diff "$work/files" "$work/listed")"
-! grep -vE '^[0-9a-f]{64}  [^ /]+$' "$sums" || die "$sums has a line out of sha256sum's form"
 sha256sum -c "$sums"
 
 # README's command for one file, with the placeholder FILE: here for the

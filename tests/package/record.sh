@@ -39,10 +39,13 @@ for arch in $architectures; do
   if [ "$arch" = "$host_arch" ]; then
     compiler="g\+\+-[0-9]+(-$triplet)?" library="libstdc\+\+-[0-9]+-dev(:$arch)?"
   fi
+  missing=
   for what in "$compiler;the compiler" "$library;the C++ library" "binutils-$triplet;binutils"; do
     grep -qE "^ ${what%%;*} \(= [^)]+\)$" "$work/toolchain" ||
-      fail "the record: Toolchain-$arch has no line for ${what#*;} (${what%%;*}): $(tr -d '\n' <"$work/toolchain")"
+      { fail "the record: Toolchain-$arch has no line for ${what#*;} (${what%%;*})" && missing=yes; }
   done
+  # The block on its own, so that the message above names the one line missing.
+  [ -z "$missing" ] || echo "the record's Toolchain-$arch: $(tr -d '\n' <"$work/toolchain")"
 done
 [ "$status" != 0 ] || echo "the record names commit $commit, $tools, and the toolchain of each of: $architectures"
 exit $status

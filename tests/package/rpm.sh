@@ -54,7 +54,8 @@ rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$rpm" | sed -n 's/^d[^ ]* //
 
 [ "$(rpm -qpd "$rpm" | sort | tr '\n' ' ')" = "/usr/share/doc/sheetsize/LICENSE /usr/share/doc/sheetsize/changelog /usr/share/man/man1/sheetsize.1.gz " ] ||
   fail "documentation: $(rpm -qpd "$rpm")"
-[ "$(rpm -qpL "$rpm")" = /usr/share/doc/sheetsize/LICENSE ] || fail "license files: $(rpm -qpL "$rpm")"
+[ "$(rpm -qpL "$rpm")" = /usr/share/doc/sheetsize/LICENSE ] ||
+  fail "license files: \"$(rpm -qpL "$rpm")\", not LICENSE marked %license"
 entry=$(rpm -qp --changelog "$rpm" | sed -n 1p)
 has "^\* [A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9][0-9] [0-9]* $packager - $version-$release\$" "$entry" ||
   fail "no %changelog entry for $version-$release: $entry"
@@ -96,9 +97,9 @@ rpm --root "$root" --initdb
 rpm --root "$root" -i --nodeps --ignorearch "$rpm" 2>"$work/install.log" ||
   die "rpm -i failed: $(cat "$work/install.log")"
 # shellcheck disable=SC2086 # run is a command of its own words
-line=$(env -i LC_ALL=C $run "$root/usr/bin/sheetsize") || fail "the installed binary failed"
+line=$(env -i LC_ALL=C $run "$root/usr/bin/sheetsize" 2>"$work/run.log") ||
+  fail "the installed binary failed against the oldest C library: $(cat "$work/run.log")"
 [ "$line" = "210 297" ] || fail "the installed binary printed '$line'"
 rpm --root "$root" -e sheetsize 2>"$work/erase.log" || die "rpm -e failed: $(cat "$work/erase.log")"
-if [ -e "$root/usr/bin/sheetsize" ] || [ -e "$root/usr/share/doc/sheetsize" ]; then
-  fail "rpm -e left the package's files behind"
-fi
+left=$(for f in /usr/bin/sheetsize /usr/share/doc/sheetsize; do [ ! -e "$root$f" ] || echo "$f"; done)
+[ -z "$left" ] || fail "rpm -e left the package's files behind: $left"
