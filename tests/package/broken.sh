@@ -153,6 +153,16 @@ repository_without_by_hash() {
   sed -i 's/ -o APT::FTPArchive::Release::Acquire-By-Hash=yes//' src/packaging/make-repository.sh
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
+# The repository step of a copy of the source, whose Packages.xz is of an
+# empty index: Release sums it as it stands, so only the comparison shows it.
+# shellcheck disable=SC2016 # the step's own lines, which are not to expand here
+packages_xz_of_nothing() {
+  mkdir -p src
+  cp -r "$source_dir/packaging" src/
+  sed -i 's/^  xz -T1 -k "\$dir\/Packages"$/  xz -T1 <\/dev\/null >"$dir\/Packages.xz"/' src/packaging/make-repository.sh
+  ! cmp -s "$source_dir/packaging/make-repository.sh" src/packaging/make-repository.sh || die "make-repository.sh: its xz line is not where this expects it"
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
 tarball_without_license() {
   own "$tarball"
   gzip -dc "$tarball" >release.tar
@@ -195,6 +205,7 @@ signing.sh||unsigned_rpm|, signed, does not verify
 signing.sh||deb_changed_by_signing|signing changed $(fact amd64 deb)
 signing.sh||sums_before_signing|sha256sum -c $checksums fails on the signed files
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
+repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of
 install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing
