@@ -163,6 +163,16 @@ packages_xz_of_nothing() {
   ! cmp -s "$source_dir/packaging/make-repository.sh" src/packaging/make-repository.sh || die "make-repository.sh: its xz line is not where this expects it"
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
+# The repository step of a copy of the source, which compresses the
+# indexes once more after Release has summed them.
+# shellcheck disable=SC2016 # the step's own lines, which are not to expand here
+indexes_changed_after_release() {
+  mkdir -p src
+  cp -r "$source_dir/packaging" src/
+  sed -i 's/^mv "\$new\/Release" "\$dist\/Release"$/&\nfor f in "$dist"\/main\/*\/Packages; do gzip -1n -f -k "$f"; done/' src/packaging/make-repository.sh
+  ! cmp -s "$source_dir/packaging/make-repository.sh" src/packaging/make-repository.sh || die "make-repository.sh: its Release line is not where this expects it"
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
 tarball_without_license() {
   own "$tarball"
   gzip -dc "$tarball" >release.tar
@@ -206,6 +216,7 @@ signing.sh||deb_changed_by_signing|signing changed $(fact amd64 deb)
 signing.sh||sums_before_signing|sha256sum -c $checksums fails on the signed files
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
+repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of
 install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing
