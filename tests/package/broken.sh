@@ -110,68 +110,44 @@ stray_package() { ln -s "$out/$(fact amd64 rpm)" "sheetsize-0.9.0-1.x86_64.rpm";
 # The whole release's checksums, record and all, in facts that call it a partial set.
 partial_set_with_sums() { sed -i "s/^whole_release=.*/whole_release='no'/" facts.sh; }
 record_without_binutils() { own "$record" && sed -i '/^Toolchain-riscv64:/,/^[^ ]/{/^ binutils/d}' "$record"; }
-# The signing step of a copy of the source, with its signature unarmored.
-unarmored_signature() {
+# A copy of the source whose release step STEP (in packaging/) is spoiled by
+# the sed SCRIPT, and the row's facts pointed at it; SCRIPT must change it.
+spoiled_step() { # STEP SCRIPT
   mkdir -p src
   cp -r "$source_dir/packaging" src/
-  sed -i 's/ --armor --detach-sign/ --detach-sign/' src/packaging/finish-release.sh
+  sed -i "$2" "src/packaging/$1"
+  ! cmp -s "$source_dir/packaging/$1" "src/packaging/$1" || die "$1: the line that this spoils is not where it expects"
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
-# The signing step of a copy of the source, which leaves the .rpm unsigned.
-unsigned_rpm() {
-  mkdir -p src
-  cp -r "$source_dir/packaging" src/
-  sed -i 's/^      \*\.rpm)$/      *.rpm-never)/' src/packaging/finish-release.sh
-  ! cmp -s "$source_dir/packaging/finish-release.sh" src/packaging/finish-release.sh || die "finish-release.sh: its .rpm case is not where this expects it"
-  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
-}
-# The signing step of a copy of the source, which also changes the .deb
-# packages, as a step that stamps them would.
+# The signing step, with its signature unarmored.
+unarmored_signature() { spoiled_step finish-release.sh 's/ --armor --detach-sign/ --detach-sign/'; }
+# The signing step, which leaves the .rpm unsigned.
+unsigned_rpm() { spoiled_step finish-release.sh 's/^      \*\.rpm)$/      *.rpm-never)/'; }
+# The signing step, which also changes the .deb packages, as a step that
+# stamps them would.
 # shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 deb_changed_by_signing() {
-  mkdir -p src
-  cp -r "$source_dir/packaging" src/
-  sed -i 's/^sha256sum -- "\$@" >"\$sums.new"$/for f; do case $f in *.deb) printf x >>"$f" ;; esac; done\n&/' src/packaging/finish-release.sh
-  ! cmp -s "$source_dir/packaging/finish-release.sh" src/packaging/finish-release.sh || die "finish-release.sh: its checksums are not where this expects them"
-  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+  spoiled_step finish-release.sh 's/^sha256sum -- "\$@" >"\$sums.new"$/for f; do case $f in *.deb) printf x >>"$f" ;; esac; done\n&/'
 }
-# The signing step of a copy of the source, which sums the .rpm packages
-# before it signs them.
+# The signing step, which sums the .rpm packages before it signs them.
 # shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 sums_before_signing() {
-  mkdir -p src
-  cp -r "$source_dir/packaging" src/
-  sed -i '0,/^if \[ -n "\$key" \]; then$/s//sha256sum -- "$@" >"$sums.early"\n&/; 0,/^sha256sum -- "\$@" >"\$sums.new"$/s//mv "$sums.early" "$sums.new"/' \
-    src/packaging/finish-release.sh
+  spoiled_step finish-release.sh '0,/^if \[ -n "\$key" \]; then$/s//sha256sum -- "$@" >"$sums.early"\n&/; 0,/^sha256sum -- "\$@" >"\$sums.new"$/s//mv "$sums.early" "$sums.new"/'
   grep -q '^mv "$sums.early" "$sums.new"$' src/packaging/finish-release.sh || die "finish-release.sh: its checksums are not where this expects them"
-  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
-# The repository step of a copy of the source, with no by-hash indexes.
-repository_without_by_hash() {
-  mkdir -p src
-  cp -r "$source_dir/packaging" src/
-  sed -i 's/ -o APT::FTPArchive::Release::Acquire-By-Hash=yes//' src/packaging/make-repository.sh
-  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
-}
-# The repository step of a copy of the source, whose Packages.xz is of an
-# empty index: Release sums it as it stands, so only the comparison shows it.
+# The repository step, with no by-hash indexes.
+repository_without_by_hash() { spoiled_step make-repository.sh 's/ -o APT::FTPArchive::Release::Acquire-By-Hash=yes//'; }
+# The repository step, whose Packages.xz is of an empty index: Release sums
+# it as it stands, so only the comparison shows it.
 # shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 packages_xz_of_nothing() {
-  mkdir -p src
-  cp -r "$source_dir/packaging" src/
-  sed -i 's/^  xz -T1 -k "\$dir\/Packages"$/  xz -T1 <\/dev\/null >"$dir\/Packages.xz"/' src/packaging/make-repository.sh
-  ! cmp -s "$source_dir/packaging/make-repository.sh" src/packaging/make-repository.sh || die "make-repository.sh: its xz line is not where this expects it"
-  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+  spoiled_step make-repository.sh 's/^  xz -T1 -k "\$dir\/Packages"$/  xz -T1 <\/dev\/null >"$dir\/Packages.xz"/'
 }
-# The repository step of a copy of the source, which compresses the
-# indexes once more after Release has summed them.
+# The repository step, which compresses the indexes once more after Release
+# has summed them.
 # shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 indexes_changed_after_release() {
-  mkdir -p src
-  cp -r "$source_dir/packaging" src/
-  sed -i 's/^mv "\$new\/Release" "\$dist\/Release"$/&\nfor f in "$dist"\/main\/*\/Packages; do gzip -1n -f -k "$f"; done/' src/packaging/make-repository.sh
-  ! cmp -s "$source_dir/packaging/make-repository.sh" src/packaging/make-repository.sh || die "make-repository.sh: its Release line is not where this expects it"
-  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+  spoiled_step make-repository.sh 's/^mv "\$new\/Release" "\$dist\/Release"$/&\nfor f in "$dist"\/main\/*\/Packages; do gzip -1n -f -k "$f"; done/'
 }
 tarball_without_license() {
   own "$tarball"
