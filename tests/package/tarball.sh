@@ -38,8 +38,9 @@ if is_checkout "$src"; then
   cmp -s "$work/members" "$work/tracked" ||
     die "the tarball's members are not the tracked files: $(diff "$work/tracked" "$work/members")"
   for clone in clean dirty; do
-    # Copies of the objects, not links to them, which nobody may then own.
-    git clone -q --no-hardlinks "$src" "$work/$clone"
+    # Copies of the objects, not links to them nor to a shared clone's
+    # alternates, which may lie where nobody cannot read: nobody owns these.
+    git clone -q --no-hardlinks --dissociate "$src" "$work/$clone"
     git -C "$work/$clone" checkout -q "$commit"
   done
   # The owner and the modes in the tarball are the step's doing: not root's
