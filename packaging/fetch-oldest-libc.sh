@@ -5,7 +5,7 @@
 # and the archive's signatures are checked against the machine's keyring as
 # usual. The mirror is debian-mirror.sh's, for OLDEST its --oldest one.
 #   DIR/ARCH/sysroot: the C library of OLDEST, the oldest Debian release
-#     (cmake/platform.cmake), from its cross packages (usr/GNU_TYPE/...);
+#     (packaging/platform), from its cross packages (usr/GNU_TYPE/...);
 #   DIR/ARCH/libc6: libc6:ARCH of the Debian release SYMBOLS, unpacked with
 #     its control files, for the symbols file that dpkg-shlibdeps reads. Any
 #     newer libc6 gives an old binary the same minimum version.

@@ -9,10 +9,6 @@ set(SHEETSIZE_LIBC6_PACKAGE "" CACHE PATH
 if(NOT EXISTS "${SHEETSIZE_LIBC6_PACKAGE}/DEBIAN/symbols")
   message(FATAL_ERROR "SHEETSIZE_LIBC6_PACKAGE: no DEBIAN/symbols in \"${SHEETSIZE_LIBC6_PACKAGE}\"")
 endif()
-# The release checks compile their locales in the byte order that the
-# compiler reports for this architecture.
-file(WRITE ${PROJECT_BINARY_DIR}/byte-order "${SHEETSIZE_BYTE_ORDER}\n")
-
 # Strip as Debian's own tools do: the compiler's start files leave a
 # .comment section that a plain strip keeps.
 install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment

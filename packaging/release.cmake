@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The release, all of it from the commit at HEAD: the source tarball of that
 # commit, then for each architecture a build of its own from that tarball,
-# against the oldest C library (cmake/platform.cmake), which makes that
+# against the oldest C library (packaging/platform), which makes that
 # architecture's .deb and .rpm (packages.cmake), and last the record of the
 # build, SHA256SUMS and, with SHEETSIZE_SIGNING_KEY, the signatures. Each
 # step has its files as outputs and its inputs as dependencies, so that a
@@ -127,8 +127,8 @@ endif()
 set(oldest_libc ${out}/oldest-libc)
 set(fetches)
 foreach(arch IN LISTS sheetsize_release_architectures)
-  sheetsize_symbols_debian_of(${arch} symbols)
-  list(APPEND fetches ${arch}:${symbols})
+  sheetsize_architecture(${arch})
+  list(APPEND fetches ${arch}:${sheetsize_symbols_debian})
 endforeach()
 add_custom_command(OUTPUT ${oldest_libc}/fetched
   COMMAND ${CMAKE_COMMAND} -E env ${mirrors}
@@ -190,7 +190,7 @@ foreach(arch IN LISTS sheetsize_release_architectures)
   list(APPEND facts "${arch}_gnu_type=${sheetsize_gnu_type}" "${arch}_rpm_arch=${sheetsize_rpm_arch}"
     "${arch}_ceiling=${sheetsize_glibc_ceiling}" "${arch}_cflags=${cflags}" "${arch}_ldflags=${ldflags}"
     "${arch}_sysroot=${oldest_libc}/${arch}/sysroot" "${arch}_build_dir=${dir}"
-    "${arch}_byte_order_file=${dir}/byte-order"
+    "${arch}_byte_order=${sheetsize_byte_order}"
     "${arch}_deb=${deb}" "${arch}_rpm=${rpm}")
 endforeach()
 

@@ -25,6 +25,21 @@ fi
 # lintian runs as nobody, in a scratch under this one.
 chmod 755 "$work"
 
+# The rows spoiled, each picked by a property, so that any row of the table
+# can go: the first; the last, whose .deb is not the one README's command
+# takes; the highest ceiling; the first two with an rpm; the first whose
+# flags mark control flow with -fcf-protection, and the first that asks for
+# 64-bit time. A spoil whose row the table lacks is left out, and said so.
+first=${architectures%% *} last=${architectures##* } highest=$first rpms=() marked='' time64=''
+for a in $architectures; do
+  at_most "$(fact "$a" ceiling)" "$(fact "$highest" ceiling)" || highest=$a
+  [ -z "$(fact "$a" rpm)" ] || rpms+=("$a")
+  case " $(fact "$a" cflags) " in *" -fcf-protection "*) marked=${marked:-$a} ;; esac
+  case " $(fact "$a" cflags) " in *" -D_TIME_BITS=64 "*) time64=${time64:-$a} ;; esac
+done
+[ ${#rpms[@]} -ge 2 ] || die "the table has fewer than two rows with an rpm name, which the rpm rows need"
+rpm_arch=${rpms[0]} other_rpm=$(fact "${rpms[1]}" rpm_arch)
+
 # The row's own copy of FILE, in place of its link.
 own() { rm "$1" && cp "$out/$1" "$1"; }
 # DEB unpacked, COMMAND run in its tree, and packed again; under umask 022,
@@ -35,58 +50,61 @@ repack() { # DEB COMMAND...
   dpkg-deb --root-owner-group -b tree "$1" >/dev/null
   rm -r tree
 }
-low_depends() { repack "$(fact riscv64 deb)" sed -i 's/^Depends: .*/Depends: libc6 (>= 2.17)/' DEBIAN/control; }
-# A program that needs libm too, in the amd64 .deb.
+# Below what any binary needs: each asks for GLIBC_2.3.4 at least, fortified.
+low_depends() { repack "$(fact "$highest" deb)" sed -i 's/^Depends: .*/Depends: libc6 (>= 2.0)/' DEBIAN/control; }
+# A program that needs libm too, in the first .deb.
 binary_needing_libm() {
   # shellcheck disable=SC2016 # the gnu type, as the repacking shell's argument
-  repack "$(fact amd64 deb)" sh -c 'printf "int main(void) { return 0; }\n" |
-    "$1-gcc" -x c - -Wl,--no-as-needed -lm -o usr/bin/sheetsize' sh "$(fact amd64 gnu_type)"
+  repack "$(fact "$first" deb)" sh -c 'printf "int main(void) { return 0; }\n" |
+    "$1-gcc" -x c - -Wl,--no-as-needed -lm -o usr/bin/sheetsize' sh "$(fact "$first" gnu_type)"
 }
-no_copyright() { repack "$(fact amd64 deb)" rm usr/share/doc/sheetsize/copyright; }
-# A package of rpm's own making, the amd64 binary in it, for aarch64.
+no_copyright() { repack "$(fact "$first" deb)" rm usr/share/doc/sheetsize/copyright; }
+# A package of rpm's own making, the binary of the first row with an rpm in
+# it, for the rpm architecture of the second.
 rpm_of_another_arch() {
   local name
-  name=$(fact amd64 rpm)
+  name=$(fact "$rpm_arch" rpm)
   mkdir -p rpmbuild/root/usr/bin
-  dpkg-deb --fsys-tarfile "$(fact amd64 deb)" >rpmbuild/fsys.tar
+  dpkg-deb --fsys-tarfile "$(fact "$rpm_arch" deb)" >rpmbuild/fsys.tar
   tar -xOf rpmbuild/fsys.tar ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
   chmod 755 rpmbuild/root/usr/bin/sheetsize
   printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: MIT" \
     "%description" "$description" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.rpmbuild
-  rpmbuild -bb --quiet --target aarch64 --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
+  rpmbuild -bb --quiet --target "$other_rpm" --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
     --define '__os_install_post %{nil}' --define 'debug_package %{nil}' rpmbuild/sheetsize.rpmbuild >rpmbuild/log 2>&1 ||
-    die "rpmbuild cannot make the aarch64 package: $(cat rpmbuild/log)"
+    die "rpmbuild cannot make the $other_rpm package: $(cat rpmbuild/log)"
   rm "$name"
-  mv rpmbuild/RPMS/aarch64/*.rpm "$name"
+  mv rpmbuild/RPMS/"$other_rpm"/*.rpm "$name"
 }
-# A binary hardened in all but control-flow marking, in the amd64 .deb,
-# whose .rpm the facts then leave out.
+# A binary hardened in all but control-flow marking, in the .deb of the row
+# marked with -fcf-protection, whose .rpm the facts then leave out.
 unmarked_binary() {
   mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
   printf '#include <cstdio>\nint main(int argc, char **argv) { std::printf("%%s %%d\\n", argv[0], argc); }\n' |
-    "$(fact amd64 gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now -fcf-protection=none \
+    "$(fact "$marked" gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now -fcf-protection=none \
       -o tree/usr/bin/sheetsize -
-  rm "$(fact amd64 deb)"
-  printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: amd64" "Maintainer: $maintainer" \
+  rm "$(fact "$marked" deb)"
+  printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: $marked" "Maintainer: $maintainer" \
     "Description: $summary" >tree/DEBIAN/control
-  dpkg-deb --root-owner-group -b tree "$(fact amd64 deb)" >/dev/null
-  sed -i "s/^amd64_rpm=.*/amd64_rpm=''/" facts.sh
+  dpkg-deb --root-owner-group -b tree "$(fact "$marked" deb)" >/dev/null
+  sed -i "s/^${marked}_rpm=.*/${marked}_rpm=''/" facts.sh
 }
-# A binary hardened as the release's but calling time(), in the armhf .deb:
-# with -D_TIME_BITS=64 it calls __time64, which the oldest C library lacks.
+# A binary hardened as the release's but calling time(), in the .deb of the
+# first row that asks for 64-bit time: with -D_TIME_BITS=64 it calls
+# __time64, which the oldest C library lacks.
 binary_calling_time() {
   mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
   printf '#include <cstdio>\n#include <ctime>\nint main() { std::printf("%%lld\\n", static_cast<long long>(std::time(nullptr))); }\n' |
-    "$(fact armhf gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64 -fPIE -pie \
+    "$(fact "$time64" gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64 -fPIE -pie \
       -Wl,-z,relro,-z,now -o tree/usr/bin/sheetsize -
-  rm "$(fact armhf deb)"
-  printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: armhf" "Maintainer: $maintainer" \
+  rm "$(fact "$time64" deb)"
+  printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: $time64" "Maintainer: $maintainer" \
     "Description: $summary" >tree/DEBIAN/control
-  dpkg-deb --root-owner-group -b tree "$(fact armhf deb)" >/dev/null
+  dpkg-deb --root-owner-group -b tree "$(fact "$time64" deb)" >/dev/null
 }
 # A package without its page, an override in it hiding what lintian says of that.
 overridden_tag() {
-  repack "$(fact amd64 deb)" sh -c 'rm -r usr/share/man && sed -i "/man1/d" DEBIAN/md5sums &&
+  repack "$(fact "$first" deb)" sh -c 'rm -r usr/share/man && sed -i "/man1/d" DEBIAN/md5sums &&
     mkdir -p usr/share/lintian/overrides && echo "sheetsize: no-manual-page" >usr/share/lintian/overrides/sheetsize &&
     md5sum usr/share/lintian/overrides/sheetsize >>DEBIAN/md5sums'
 }
@@ -103,13 +121,13 @@ needless_filter_needed_later() {
   sed -i 's/^Filters = \[$/&\n    # (needed before 99.0)/' src/packaging/rpmlint.toml
 }
 sums_without_record() { own "$checksums" && sed -i "/  $record\$/d" "$checksums"; }
-# A package damaged after its checksum was written: not the first .deb, which README's command takes.
-damaged_package() { own "$(fact i386 deb)" && printf x >>"$(fact i386 deb)"; }
+# A package damaged after its checksum was written.
+damaged_package() { own "$(fact "$last" deb)" && printf x >>"$(fact "$last" deb)"; }
 # An earlier release's package left beside this one's.
-stray_package() { ln -s "$out/$(fact amd64 rpm)" "sheetsize-0.9.0-1.x86_64.rpm"; }
+stray_package() { ln -s "$out/$(fact "$rpm_arch" rpm)" "sheetsize-0.9.0-1.$(fact "$rpm_arch" rpm_arch).rpm"; }
 # The whole release's checksums, record and all, in facts that call it a partial set.
 partial_set_with_sums() { sed -i "s/^whole_release=.*/whole_release='no'/" facts.sh; }
-record_without_binutils() { own "$record" && sed -i '/^Toolchain-riscv64:/,/^[^ ]/{/^ binutils/d}' "$record"; }
+record_without_binutils() { own "$record" && sed -i "/^Toolchain-$last:/,/^[^ ]/{/^ binutils/d}" "$record"; }
 # A copy of the source whose release step STEP (in packaging/) is spoiled by
 # the sed SCRIPT, and the row's facts pointed at it; SCRIPT must change it.
 spoiled_step() { # STEP SCRIPT
@@ -157,48 +175,63 @@ tarball_without_license() {
   rm release.tar
 }
 # The checks that judge their input in a Debian root or a whole build are
-# handed one that is missing, which they must name before they make either.
+# handed one that is missing, which they must name before they make either;
+# those of the amd64 package, the host's, are handed that one.
+no_first_deb() { rm "$(fact "$first" deb)"; }
+no_last_deb() { rm "$(fact "$last" deb)"; }
 no_amd64_deb() { rm "$(fact amd64 deb)"; }
 no_amd64_rpm() { rm "$(fact amd64 rpm)"; }
-no_byte_order() { sed -i "s|^s390x_byte_order_file=.*|s390x_byte_order_file='$PWD/no-byte-order'|" facts.sh; }
 no_tarball() { rm "$tarball"; }
 # A rebuild, elsewhere, in which one package differs.
 rebuild_with_a_change() {
   mkdir rebuilt
   for f in $files $checksums; do ln -s "$out/$f" "rebuilt/$f"; done
-  f=rebuilt/$(fact i386 deb)
+  f=rebuilt/$(fact "$last" deb)
   rm "$f" && cp "$out/${f#rebuilt/}" "$f" && printf x >>"$f"
 }
 
-rows="deb.sh|riscv64|low_depends|is below GLIBC_
-deb.sh|amd64|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
-lintian.sh|amd64|no_copyright|no-copyright-file
-lintian.sh|amd64|overridden_tag|O: sheetsize: no-manual-page
-rpm.sh|amd64|rpm_of_another_arch|ARCH: \"aarch64\" is for AArch64, little endian; the binary is for Advanced Micro Devices X86-64
-rpmlint.sh|amd64|rpm_of_another_arch|E: no-changelogname-tag
-rpmlint.sh|amd64|needless_filter|rpmlint no longer reports no-documentation
-rpmlint.sh|amd64|needless_filter_needed_later|rpmlint no longer reports no-documentation
-hardening.sh|amd64|unmarked_binary|amd64 control-flow marking: main begins with
-hardening.sh|armhf|binary_calling_time|the armhf binary calls a time function, and glibc
-checksums.sh||no_amd64_deb|$(fact amd64 deb) is missing
+rows="deb.sh|$highest|low_depends|is below GLIBC_
+deb.sh|$first|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
+lintian.sh|$first|no_copyright|no-copyright-file
+lintian.sh|$first|overridden_tag|O: sheetsize: no-manual-page
+rpm.sh|$rpm_arch|rpm_of_another_arch|ARCH: \"$other_rpm\" is for
+rpmlint.sh|$rpm_arch|rpm_of_another_arch|E: no-changelogname-tag
+rpmlint.sh|$rpm_arch|needless_filter|rpmlint no longer reports no-documentation
+rpmlint.sh|$rpm_arch|needless_filter_needed_later|rpmlint no longer reports no-documentation
+checksums.sh||no_first_deb|$(fact "$first" deb) is missing
 checksums.sh||sums_without_record|$checksums does not list the release files
-checksums.sh||damaged_package|$(fact i386 deb): FAILED
+checksums.sh||damaged_package|$(fact "$last" deb): FAILED
 checksums.sh||stray_package|holds other release files than the release's
 checksums.sh||partial_set_with_sums|made for a set of architectures that is not the whole release
-record.sh||record_without_binutils|Toolchain-riscv64 has no line for binutils
+record.sh||record_without_binutils|Toolchain-$last has no line for binutils
 signing.sh||unarmored_signature|$signature: not ASCII-armored
 signing.sh||unsigned_rpm|, signed, does not verify
-signing.sh||deb_changed_by_signing|signing changed $(fact amd64 deb)
+signing.sh||deb_changed_by_signing|signing changed $(fact "$first" deb)
 signing.sh||sums_before_signing|sha256sum -c $checksums fails on the signed files
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
-reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of
-install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing
-dnf.sh||no_amd64_rpm|$(fact amd64 rpm) is missing
-run-on-oldest-libc.sh||no_byte_order|no-byte-order is missing
+reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact "$last" deb) differs from the rebuild of
+run-on-oldest-libc.sh||no_last_deb|$(fact "$last" deb) is missing
 distribution.sh|debian|no_tarball|$tarball is missing"
+if [ -n "$marked" ]; then
+  rows+=$'\n'"hardening.sh|$marked|unmarked_binary|$marked control-flow marking: main begins with"
+else
+  echo "no row marks control flow with -fcf-protection: unmarked_binary left out"
+fi
+if [ -n "$time64" ]; then
+  rows+=$'\n'"hardening.sh|$time64|binary_calling_time|the $time64 binary calls a time function, and glibc"
+else
+  echo "no row asks for 64-bit time: binary_calling_time left out"
+fi
+case " $architectures " in
+  *" amd64 "*)
+    rows+=$'\n'"install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing"
+    rows+=$'\n'"dnf.sh||no_amd64_rpm|$(fact amd64 rpm) is missing"
+    ;;
+  *) echo "no amd64, whose package install.sh and dnf.sh take: their rows left out" ;;
+esac
 n=0
 while IFS='|' read -r check subject spoil message; do
   n=$((n + 1))

@@ -3,7 +3,7 @@
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # Checks ARCH's .deb, its control data and what it holds: the program,
 # which needs the C library alone, no symbol version of it above the
-# architecture's ceiling (the table's, in cmake/architectures.cmake) nor
+# architecture's ceiling (the table's, in packaging/architectures) nor
 # above what Depends asks for, and runs against the oldest C library for its architecture; the built page; a
 # DEP-5 copyright file whose text is LICENSE's; and the changelog in
 # Debian's form, dated at the release.

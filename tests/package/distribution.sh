@@ -8,13 +8,15 @@
 # must give the tree of a plain installation. CASE is one of:
 #   debian        debhelper's cmake build, and the suite as that user and as root;
 #   fedora        Fedora's %cmake, and the suite likewise;
-#   debian-s390x  debhelper's cross build for s390x (big-endian), with its
-#                 own cross options and no toolchain file of the project's,
-#                 and the suite under qemu-user;
-#   debian-arm64-nocheck  debhelper's cross build for arm64 with nocheck, on
-#                 a machine that cannot run arm64 binaries: a user namespace
+#   debian-ARCH   debhelper's cross build for ARCH, with its own cross
+#                 options and no toolchain file of the project's, and the
+#                 suite under qemu-user (packaging/architectures marks the
+#                 row cross-check);
+#   debian-ARCH-nocheck  debhelper's cross build for ARCH with nocheck, on
+#                 a machine that cannot run ARCH binaries: a user namespace
 #                 with an empty binfmt_misc; where the kernel refuses one, the
-#                 build runs under strace and must start no program it built.
+#                 build runs under strace and must start no program it built
+#                 (marked cross-nocheck).
 # A cross case needs the target's libgtest-dev; where this machine cannot
 # install it, the case is skipped (status 77) and says why.
 # Usage: distribution.sh FACTS CASE

@@ -8,7 +8,7 @@
 # - the stack protector guards only functions with arrays on their stack,
 #   of which there are none;
 # The last two hold for the oldest C library, the oldest_glibc that the release
-# builds against (cmake/platform.cmake); moving it may end them:
+# builds against (packaging/platform); moving it may end them:
 # - control-flow marking (-fcf-protection on amd64, the BTI and PAC of
 #   -mbranch-protection on arm64) is kept in the binary's properties only
 #   when every object linked in has it, and that library's start files do
@@ -55,7 +55,7 @@ done
 unset IFS
 
 # The control-flow marking that each architecture's code must hold. An
-# architecture whose row in cmake/architectures.cmake adds such a flag gets
+# architecture whose row in packaging/architectures adds such a flag gets
 # a line here.
 "$gnu_type-objdump" -d "$bin" >"$work/code"
 case $arch in
@@ -78,7 +78,7 @@ case $arch in
     echo "Branch protection: PAC and BTI instructions in the code; in the properties: ${properties:-none, as the start files have none}"
     ;;
 esac
-# The 32-bit architectures whose row in cmake/architectures.cmake has time64.
+# The 32-bit architectures whose row in packaging/architectures has time64.
 case $arch in
   armel | armhf | mipsel)
     case " $cflags " in

@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # Each architecture's packaged binary runs against the C library of the
-# oldest Debian release (cmake/platform.cmake), for that architecture (from
+# oldest Debian release (packaging/platform), for that architecture (from
 # its cross packages), in a fresh root of that release (.ci/debian-root),
 # under qemu-user where the machine is another. It prints A4 in the C
 # locale, and Letter and Legal in locales compiled by that release's own
-# localedef in the byte order that the architecture's compiler reported, as
-# its build wrote it. The C library that was loaded is printed, and must be
+# localedef in the architecture's byte order, as dpkg-architecture knows it
+# (the release's facts). The C library that was loaded is printed, and must be
 # the oldest glibc.
 # Usage: run-on-oldest-libc.sh FACTS
 set -eEuo pipefail
@@ -74,13 +74,13 @@ mkdir "$check"
 cp "$0" "$(dirname "$0")/common.sh" "$(dirname "$0")/../check.sh" "$src/tests/locales/make_locale.cmake" "$src/tests/locales/fixture.in" "$check/"
 for arch in $architectures; do
   deb=$out/$(fact "$arch" deb)
-  order=$(fact "$arch" byte_order_file)
+  order=$(fact "$arch" byte_order)
   gnu_type=$(fact "$arch" gnu_type)
-  need "$deb" "$order"
+  need "$deb"
   # Through a file, as tar may stop reading before dpkg-deb stops writing.
   dpkg-deb --fsys-tarfile "$deb" >"$work/fsys.tar"
   tar -xOf "$work/fsys.tar" ./usr/bin/sheetsize >"$check/sheetsize-$arch"
   chmod 755 "$check/sheetsize-$arch"
-  echo "$arch $gnu_type $(cat "$order")" >>"$check/manifest"
+  echo "$arch $gnu_type $order" >>"$check/manifest"
 done
 "$src/.ci/debian-root" --copy "$check" "$oldest_debian" bash /files/check/run-on-oldest-libc.sh --inside "$oldest_glibc" "$architectures"
