@@ -6,8 +6,8 @@
 # Usage: license_headers.sh SOURCE_DIR
 set -eu
 src=$1
-# shellcheck source=check.sh
-. "$(dirname "$0")/check.sh"
+# shellcheck source=../check.sh
+. "$(dirname "$0")/../check.sh"
 cd "$src"
 
 if ! grep -qx 'MIT License' LICENSE || ! grep -qx 'Copyright (c) 2026 The sheetsize authors' LICENSE; then
