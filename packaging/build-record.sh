@@ -38,8 +38,8 @@ line() { # COMMAND...: one line of the record, indented, from COMMAND's output
 host=$(. /etc/os-release && echo "$ID $VERSION_ID ($VERSION_CODENAME)")
 printf 'Source: sheetsize\nVersion: %s\nCommit: %s\nBuild-Host: %s %s\nBuild-Tools:\n' \
   "$version" "$commit" "$host" "$(dpkg --print-architecture)" >"$record.new"
-for p in cmake ninja-build dpkg dpkg-dev rpm gzip xz-utils git; do
-  line tool "$p"
+for package in cmake ninja-build dpkg dpkg-dev rpm gzip xz-utils git; do
+  line tool "$package"
 done
 for pair; do
   arch=${pair%%:*} gnu_type=${pair#*:}

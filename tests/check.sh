@@ -5,8 +5,8 @@
 # goes when the check passes or is skipped (status 77) and otherwise stays,
 # named on the check's last line, as its evidence; at_exit, a check's own
 # clean-up, which runs first; fail, which records a failure and goes on, so
-# that the check ends with status 1 however it ends; and die, which ends
-# the check at once.
+# that the check ends with status 1 however it ends; die, which ends the
+# check at once; and tree_files, the files of a source tree.
 work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
 status=0
 finish() { # STATUS
@@ -26,3 +26,15 @@ finish() { # STATUS
 trap 'finish "$?"' EXIT
 fail() { printf '%s\n' "$*" >&2; status=1; }
 die() { printf '%s\n' "$*" >&2; exit 1; }
+
+# The files of the tree in the working directory: in a git checkout the
+# tracked ones; elsewhere, as in an unpacked tarball, every file outside a
+# build tree, which is known by its CMakeCache.txt whatever it is named.
+tree_files() {
+  if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
+    git ls-files
+  else
+    find . -name .git -prune -o -type d -exec test -e '{}/CMakeCache.txt' ';' -prune \
+      -o -type f -print | sed 's,^\./,,' | LC_ALL=C sort
+  fi
+}

@@ -11,8 +11,8 @@
 # Usage: debian_mirror.sh SCRIPT
 set -eu
 script=$1
-# shellcheck source=check.sh
-. "$(dirname "$0")/check.sh"
+# shellcheck source=../check.sh
+. "$(dirname "$0")/../check.sh"
 
 archive() { # NAME SUITE ORIGIN
   mkdir -p "$work/$1/dists/$2"

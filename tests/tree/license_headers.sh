@@ -6,23 +6,15 @@
 # Usage: license_headers.sh SOURCE_DIR
 set -eu
 src=$1
-# shellcheck source=check.sh
-. "$(dirname "$0")/check.sh"
+# shellcheck source=../check.sh
+. "$(dirname "$0")/../check.sh"
 cd "$src"
 
 if ! grep -qx 'MIT License' LICENSE || ! grep -qx 'Copyright (c) 2026 The sheetsize authors' LICENSE; then
   fail "LICENSE is not the MIT license of The sheetsize authors"
 fi
 
-# The files of the release: in a git checkout the tracked ones; elsewhere,
-# as in an unpacked tarball, every file outside a build tree, which is known
-# by its CMakeCache.txt whatever it is named.
-if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
-  files=$(git ls-files)
-else
-  files=$(find . -name .git -prune -o -type d -exec test -e '{}/CMakeCache.txt' ';' -prune \
-    -o -type f -print | sed 's,^\./,,' | LC_ALL=C sort)
-fi
+files=$(tree_files)
 for f in $files; do
   case $f in
     *.cpp | *.h | *.sh | *.cmake | *.toml | *.1.in | CMakeLists.txt | */CMakeLists.txt | .ci/* | .clang-*) ;;

@@ -7,8 +7,8 @@
 # Usage: changelog_forms.sh CHANGELOG_TOOL
 set -eu
 tool=$1
-# shellcheck source=check.sh
-. "$(dirname "$0")/check.sh"
+# shellcheck source=../check.sh
+. "$(dirname "$0")/../check.sh"
 
 good='sheetsize 1.1.0 (2027-03-01)
 

@@ -9,8 +9,8 @@
 # Usage: readme_table.sh README PLATFORM_SH
 set -eu
 readme=$1 platform=$2
-# shellcheck source=check.sh
-. "$(dirname "$0")/check.sh"
+# shellcheck source=../check.sh
+. "$(dirname "$0")/../check.sh"
 
 # "NAME PACKAGES CEILING" for each architecture that README's rows name.
 sed -n '/readme_table.sh compares this table/,/^$/p' "$readme" | sed -n '/^| [a-z0-9]/p' | sed 1d |

@@ -8,8 +8,8 @@
 # quoting and nesting of each script.
 # Usage: ci_shell.sh SCRIPT...
 set -eu
-# shellcheck source=check.sh
-. "$(dirname "$0")/check.sh"
+# shellcheck source=../check.sh
+. "$(dirname "$0")/../check.sh"
 for script; do
   [ -f "$script" ] || { fail "ci_shell.sh: $script: no such file"; continue; }
   grep -qx 'set -eEuo pipefail' "$script" || fail "ci_shell.sh: $script: set -eEuo pipefail is missing"
