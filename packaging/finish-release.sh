@@ -9,14 +9,15 @@
 # The key must pass signing-key.sh for the release date: EPOCH, or
 # SOURCE_DATE_EPOCH where it is set, as for the packages.
 # gpg runs without a terminal: a passphrase must be cached in gpg-agent.
-# With --held-by HELD, a file that lists what holds the release back, and
-# that list not empty, it makes none of them and removes those of an
-# earlier build, the last FILE (the record) too.
-# Usage: [SHEETSIZE_SIGNING_KEY=KEY] finish-release.sh [--held-by HELD] OUT EPOCH SUMS SIGNATURE PUBLIC_KEY FILE...
+# With --decision DECISION, the file that holds release-decision.sh's
+# decision on this build, it makes none of them unless that is the
+# release, and then removes those of an earlier build, the last FILE (the
+# record) too, and says why.
+# Usage: [SHEETSIZE_SIGNING_KEY=KEY] finish-release.sh [--decision DECISION] OUT EPOCH SUMS SIGNATURE PUBLIC_KEY FILE...
 set -eu
-held=
-if [ "$1" = --held-by ]; then
-  held=$(cat "$2")
+decision=release
+if [ "$1" = --decision ]; then
+  decision=$(cat "$2")
   shift 2
 fi
 out=$1 epoch=${SOURCE_DATE_EPOCH:-$2} sums=$3 signature=$4 public_key=$5 key=${SHEETSIZE_SIGNING_KEY-}
@@ -24,10 +25,10 @@ shift 5
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$out"
 me=finish-release.sh
-if [ -n "$held" ]; then
+if [ "$decision" != release ]; then
   for record; do :; done
   rm -f "$sums" "$signature" "$public_key" "$record"
-  echo "$me: not a release, and no $sums: these differ from HEAD: $held" >&2
+  echo "$me: ${decision#* }" >&2
   exit 0
 fi
 # None of an earlier build's stays beside packages that this one failed to sign.

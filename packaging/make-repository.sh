@@ -19,26 +19,27 @@
 # signing again on a schedule; apt refuses a Release dated in the future,
 # so this refuses to run before EPOCH (SOURCE_DATE_EPOCH where it is set,
 # as for the packages). DOC holds the copyright and changelog.gz that the
-# keyring package carries. With --held-by HELD, a file that lists what
-# holds the release back, and that list not empty, it makes none. It
-# removes an earlier REPO first, so that a refusal leaves none either.
-# Usage: SHEETSIZE_SIGNING_KEY='KEY [FPR...]' [SHEETSIZE_NEXT_KEYS='FPR...'] make-repository.sh [--held-by HELD] REPO VERSION EPOCH URL MAINTAINER DOC FILE...
+# keyring package carries. With --decision DECISION, the file that holds
+# release-decision.sh's decision on this build, it makes none unless that
+# is the release, and says why. It removes an earlier REPO first, so that
+# a refusal leaves none either.
+# Usage: SHEETSIZE_SIGNING_KEY='KEY [FPR...]' [SHEETSIZE_NEXT_KEYS='FPR...'] make-repository.sh [--decision DECISION] REPO VERSION EPOCH URL MAINTAINER DOC FILE...
 set -eu
 me=make-repository.sh
 die() { echo "$me: $*" >&2; exit 1; }
-held=
-if [ "${1-}" = --held-by ]; then
-  held=$(cat "$2")
+decision=release
+if [ "${1-}" = --decision ]; then
+  decision=$(cat "$2")
   shift 2
 fi
-[ $# -ge 7 ] || die "usage: make-repository.sh [--held-by HELD] REPO VERSION EPOCH URL MAINTAINER DOC FILE..."
+[ $# -ge 7 ] || die "usage: make-repository.sh [--decision DECISION] REPO VERSION EPOCH URL MAINTAINER DOC FILE..."
 repo=$1 version=$2 epoch=${SOURCE_DATE_EPOCH:-$3} url=${4%/} maintainer=$5 doc=$6
 shift 6
 case $repo in /*) ;; *) repo=$PWD/$repo ;; esac
 # Whatever stops it, no repository of earlier inputs is left to be uploaded.
 rm -rf "$repo" "$repo.new"
-if [ -n "$held" ]; then
-  echo "$me: not a release, and no repository: these differ from HEAD: $held" >&2
+if [ "$decision" != release ]; then
+  echo "$me: ${decision#* }" >&2
   exit 0
 fi
 signers=$(echo "${SHEETSIZE_SIGNING_KEY-}" | xargs)

@@ -7,7 +7,9 @@
 # step has its files as outputs and its inputs as dependencies, so that a
 # build with nothing changed does nothing; what ninja cannot see (the
 # commit, SOURCE_DATE_EPOCH, the mirror settings of the environment) comes
-# in through release-inputs.sh, which runs at every build.
+# in through release-inputs.sh, which runs at every build, and with it the
+# decision whether this build is the release (release-decision.sh), which
+# the last steps and the checks read.
 
 # The Debian mirror to fetch from; empty: the environment's
 # SHEETSIZE_DEBIAN_MIRROR, or else the one that the machine's apt sources name.
@@ -48,11 +50,43 @@ if(signers)
 endif()
 list(JOIN signers " " signing_keys)
 list(JOIN next " " next_keys)
+
+# In a git checkout, the tarball of the commit, unpacked, is the source of
+# every package. An unpacked tarball has no commit, and is its own source.
+execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} rev-parse --show-toplevel
+  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+set(from_checkout no)
+set(from unpacked)
+if(top AND top STREQUAL PROJECT_SOURCE_DIR)
+  set(from_checkout yes)
+  set(from checkout)
+endif()
+# The architectures of the table that this build leaves out, or "-".
+set(left_out ${sheetsize_architecture_names})
+list(REMOVE_ITEM left_out ${sheetsize_release_architectures})
+list(JOIN left_out "," left_out_arg)
+if(NOT left_out)
+  set(left_out_arg -)
+endif()
+# Whether this build is the release is release-decision.sh's to say, at
+# every build; configuring shows what it says of the work tree as it is.
+set(decision ${PROJECT_SOURCE_DIR} ${from} ${left_out_arg} ${own_files})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${signing_keys}
+  sh ${CMAKE_CURRENT_SOURCE_DIR}/release-decision.sh ${decision}
+  OUTPUT_QUIET ERROR_VARIABLE said RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${said}")
+endif()
+# A warning a line, each whole: escaped, no semicolon splits one.
+string(REPLACE ";" "\\;" said "${said}")
+string(REGEX MATCHALL "[^\n]+" said "${said}")
+foreach(line IN LISTS said)
+  message(WARNING "${line}")
+endforeach()
 add_custom_target(release_inputs
-  COMMAND ${CMAKE_COMMAND} -E env "SHEETSIZE_RELEASE_KEYS=${signing_keys} ${next_keys}"
-          sh ${CMAKE_CURRENT_SOURCE_DIR}/release-inputs.sh ${PROJECT_SOURCE_DIR} ${out} ${state}
-          ${sheetsize_release_epoch} ${own_files}
-  BYPRODUCTS ${state}/commit ${state}/epoch ${state}/mirrors ${state}/held ${state}/keys
+  COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${signing_keys} "SHEETSIZE_RELEASE_KEYS=${signing_keys} ${next_keys}"
+          sh ${CMAKE_CURRENT_SOURCE_DIR}/release-inputs.sh ${out} ${state} ${sheetsize_release_epoch} ${decision}
+  BYPRODUCTS ${state}/commit ${state}/decision ${state}/epoch ${state}/mirrors ${state}/keys
   VERBATIM)
 # What the package builds depend on besides the source: the tools that this
 # machine has installed, which the record names.
@@ -61,15 +95,9 @@ if(EXISTS /var/lib/dpkg/status)
   set(installed /var/lib/dpkg/status)
 endif()
 
-# In a git checkout, the tarball of the commit, unpacked, is the source of
-# every package. An unpacked tarball has no commit, and is its own source.
 set(released)
 set(tarball_file)
-set(from_checkout NO)
-execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} rev-parse --show-toplevel
-  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(top AND top STREQUAL PROJECT_SOURCE_DIR)
-  set(from_checkout YES)
+if(from_checkout)
   set(tree ${out}/source/${package_name})
   add_custom_command(OUTPUT ${out}/${tarball}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/source-tarball.sh ${PROJECT_SOURCE_DIR}
@@ -86,28 +114,7 @@ if(top AND top STREQUAL PROJECT_SOURCE_DIR)
   set(source_stamp ${out}/source/unpacked)
   set(tarball_file ${out}/${tarball})
   list(APPEND released ${tarball})
-  # This build reads its own files from the work tree, the packages' sources
-  # come from HEAD: a change to the first holds the release back, one to
-  # the second is left out.
-  function(changed_files out)
-    execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} status --porcelain --untracked-files=all -- ${ARGN}
-      OUTPUT_VARIABLE changed OUTPUT_STRIP_TRAILING_WHITESPACE)
-    string(REGEX MATCHALL "[^\n]+" lines "${changed}")
-    list(TRANSFORM lines REPLACE "^...(.*)$" "\\1")
-    list(JOIN lines ", " changed)
-    set(${out} "${changed}" PARENT_SCOPE)
-  endfunction()
-  changed_files(held ${own_files})
-  changed_files(changed .)
-  if(held)
-    message(WARNING "Not a release: the files that make it differ from HEAD: ${held}. It makes no "
-      "${sheetsize_checksums_name}, record or signature until they are committed.")
-  elseif(changed)
-    message(WARNING "The work tree differs from HEAD in: ${changed}. The release is made from HEAD and leaves "
-      "those changes out: commit them to release them, or try them with the dev or cross presets.")
-  endif()
 else()
-  message(STATUS "${PROJECT_SOURCE_DIR} is no git checkout: no source tarball; the packages are built from it as it is")
   set(tree ${PROJECT_SOURCE_DIR})
   set(source_stamp ${state}/commit)
 endif()
@@ -198,12 +205,10 @@ endforeach()
 list(GET sheetsize_release_architectures 0 first)
 set(keyring_doc ${builds}/${first}/packaging/debian)
 
-# Only the whole table is a release, and only a release has its checksums,
-# the record of what it was built from, and where a key is given, its
-# signatures (finish-release.sh); any other set leaves none of them, not
-# even from an earlier build.
-set(left_out ${sheetsize_architecture_names})
-list(REMOVE_ITEM left_out ${sheetsize_release_architectures})
+# Only the whole table can be the release, and only the release has its
+# checksums, the record of what it was built from, and where a key is
+# given, its signatures (finish-release.sh) and repository; any other set
+# has no steps for them, and leaves none, not even from an earlier build.
 set(copies ${released})
 list(REMOVE_ITEM copies ${tarball})
 list(TRANSFORM copies PREPEND ${out}/)
@@ -212,11 +217,6 @@ set(whole_release no)
 set(finished)
 set(repository ${out}/repository)
 if(left_out)
-  list(JOIN left_out ", " left_out)
-  message(WARNING "Not a release: it leaves out ${left_out}, and so makes no ${sheetsize_checksums_name}")
-  if(signers)
-    message(WARNING "SHEETSIZE_SIGNING_KEY is set, but only a release is signed")
-  endif()
   add_custom_command(OUTPUT ${copies}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${sheetsize_checksums_name} ${sheetsize_signature_name}
             ${sheetsize_public_key_name} ${record}
@@ -289,11 +289,11 @@ else()
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh . ${released} ${record}
     COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
     COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${release_key}
-            sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh --held-by ${state}/held . ${sheetsize_release_epoch}
+            sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh --decision ${state}/decision . ${sheetsize_release_epoch}
             ${sheetsize_checksums_name} ${sheetsize_signature_name} ${sheetsize_public_key_name} ${released} ${record}
     DEPENDS ${made} ${tarball_file} ${out}/${record} ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh
             ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh
-            ${state}/held ${state}/keys
+            ${state}/decision ${state}/keys
     WORKING_DIRECTORY ${out}
     VERBATIM)
   list(APPEND released ${record})
@@ -304,11 +304,11 @@ else()
     add_custom_command(OUTPUT ${repository_files}
       COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${signing_keys}
               SHEETSIZE_NEXT_KEYS=${next_keys}
-              sh ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh --held-by ${state}/held ${repository}
+              sh ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh --decision ${state}/decision ${repository}
               ${PROJECT_VERSION} ${sheetsize_release_epoch} ${SHEETSIZE_REPOSITORY_URL} ${SHEETSIZE_MAINTAINER}
               ${keyring_doc} ${packages}
       DEPENDS ${copies} ${sums} ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh
-              ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/held ${state}/keys
+              ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/decision ${state}/keys
       WORKING_DIRECTORY ${out}
       VERBATIM)
     list(APPEND finished ${repository_files})
@@ -325,7 +325,7 @@ list(JOIN sheetsize_release_architectures " " architectures)
 list(JOIN sheetsize_install_debians " " install_debians)
 set(all_facts
   "version=${PROJECT_VERSION}" "release_epoch=${sheetsize_release_epoch}" "source_dir=${PROJECT_SOURCE_DIR}"
-  "out=${out}" "inputs=${state}" "tree=${tree}" "architectures=${architectures}" "whole_release=${whole_release}"
+  "out=${out}" "inputs=${state}" "tree=${tree}" "architectures=${architectures}"
   "oldest_debian=${sheetsize_oldest_debian}" "oldest_glibc=${sheetsize_oldest_glibc}"
   "install_debians=${install_debians}" "maintainer=${SHEETSIZE_MAINTAINER}" "rpm_release=${sheetsize_rpm_release}"
   "summary=${sheetsize_summary}" "description=${sheetsize_description}"

@@ -11,14 +11,15 @@
 # distribution.sh judge the packages only in a Debian root, an installroot
 # or a whole build, too dear here: each is handed a missing file instead.
 # Only a whole release from a git checkout has every file that the rows
-# spoil; any other build is skipped (status 77). With CHECK, the rows of
-# that check's script alone.
+# spoil; any other build is skipped (status 77), but one held back, which
+# fails. With CHECK, the rows of that check's script alone.
 # Usage: broken.sh FACTS [CHECK]
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 facts=$1 only=${2-} here=$(cd "$(dirname "$0")" && pwd)
 load_facts "$facts"
-if [ "$whole_release" != yes ] || ! is_checkout "$source_dir"; then
+load_decision
+if [ "$decided" != release ] || ! is_checkout "$source_dir"; then
   echo "not a whole release from a git checkout: no checksums, record or tarball to spoil"
   exit 77
 fi
@@ -125,8 +126,16 @@ sums_without_record() { own "$checksums" && sed -i "/  $record\$/d" "$checksums"
 damaged_package() { own "$(fact "$last" deb)" && printf x >>"$(fact "$last" deb)"; }
 # An earlier release's package left beside this one's.
 stray_package() { ln -s "$out/$(fact "$rpm_arch" rpm)" "sheetsize-0.9.0-1.$(fact "$rpm_arch" rpm_arch).rpm"; }
-# The whole release's checksums, record and all, in facts that call it a partial set.
-partial_set_with_sums() { sed -i "s/^whole_release=.*/whole_release='no'/" facts.sh; }
+# The release's inputs, their decision DECISION, and the row's facts pointed at them.
+decided() { # DECISION
+  cp -r "$inputs" inputs
+  echo "$1" >inputs/decision
+  sed -i "s|^inputs=.*|inputs='$PWD/inputs'|" facts.sh
+}
+# The whole release's checksums, record and all, decided a partial set.
+partial_set_with_sums() { decided "partial not a release: it leaves out every architecture but one"; }
+# The whole release, decided held back.
+held_release() { decided "held not a release: the files that make it differ from HEAD: packaging/release.cmake"; }
 record_without_binutils() { own "$record" && sed -i "/^Toolchain-$last:/,/^[^ ]/{/^ binutils/d}" "$record"; }
 # A copy of the source whose release step STEP (in packaging/) is spoiled by
 # the sed SCRIPT, and the row's facts pointed at it; SCRIPT must change it.
@@ -203,6 +212,7 @@ checksums.sh||sums_without_record|$checksums does not list the release files
 checksums.sh||damaged_package|$(fact "$last" deb): FAILED
 checksums.sh||stray_package|holds other release files than the release's
 checksums.sh||partial_set_with_sums|made for a set of architectures that is not the whole release
+checksums.sh||held_release|not a release: the files that make it differ from HEAD: packaging/release.cmake
 record.sh||record_without_binutils|Toolchain-$last has no line for binutils
 signing.sh||unarmored_signature|$signature: not ASCII-armored
 signing.sh||unsigned_rpm|, signed, does not verify

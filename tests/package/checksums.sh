@@ -9,23 +9,23 @@
 # downloaded file, run as written on a folder with the checksums and that
 # file alone, and it fails on a damaged copy. Any other set of
 # architectures is no release: it has no checksums, record or signature.
+# A build held back is no release either, and fails.
 # Usage: checksums.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
+load_decision
 readme=$source_dir/README.md sums=$checksums
 cd "$out"
 tr ' ' '\n' <<<"$files" | sort >"$work/files"
 while read -r f; do need "$f"; done <"$work/files"
-if [ "$whole_release" != yes ]; then
+if [ "$decided" != release ]; then
   for f in "$checksums" "$signature" "$public_key" "$record"; do
     [ ! -e "$f" ] || die "$f made for a set of architectures that is not the whole release"
   done
-  echo "not a release, and no $checksums, $signature, $public_key or $record: right"
+  echo "$why, and no $checksums, $signature, $public_key or $record: right"
   exit 0
 fi
-held=$(cat "$inputs/held")
-[ -z "$held" ] || die "not a release: the files that make it differ from HEAD: $held"
 need "$sums"
 # Nothing else that looks like a release file lies beside them, left from an earlier build.
 for f in sheetsize-*.tar.gz sheetsize_*.deb sheetsize-*.rpm sheetsize-*.buildinfo; do [ ! -e "$f" ] || echo "$f"; done | sort >"$work/there"

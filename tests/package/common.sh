@@ -7,7 +7,8 @@
 # a Debian root that goes with all in it; need, for the files
 # that the package workflow leaves; is_checkout, whether a folder is the top
 # of a git checkout; load_facts and fact, the release's facts that
-# configuring wrote; oldest_runner, which runs a binary against the oldest
+# configuring wrote; load_decision, whether the build is the release;
+# oldest_runner, which runs a binary against the oldest
 # C library; at_most, which compares versions; gnupg_home and new_key, for
 # checks that sign with throwaway keys; path_without, a PATH that lacks
 # some programs; sign_copies, publish_repository
@@ -38,6 +39,23 @@ load_facts() { # FILE
   [ -f "$1" ] || die "$1 is missing: configure the package preset first"
   # shellcheck disable=SC1090 # written by configuring
   . "$1"
+}
+# The build's decision (packaging/release-decision.sh), which each build
+# writes into inputs/decision, as decided: release, or partial, and why it
+# is then no release. A check that reads it judges what the release has, or
+# a partial set has not; a build held back is neither, and fails it, as
+# does a decision that is none of these.
+# shellcheck disable=SC2034 # decided and why are for the checks that source this
+load_decision() {
+  local decision
+  need "$inputs/decision"
+  decision=$(cat "$inputs/decision")
+  case $decision in
+    release) decided=release why= ;;
+    "partial "*) decided=partial why=${decision#partial } ;;
+    "held "*) die "${decision#held }" ;;
+    *) die "$inputs/decision holds no decision of release-decision.sh: $decision" ;;
+  esac
 }
 fact() { # ARCH NAME
   local name=$1_$2

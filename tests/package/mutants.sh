@@ -17,7 +17,8 @@
 # out. Each row is reported caught, with the message, or survived,
 # or not applied where its pattern is not in its file exactly once, which
 # is the table's fault; any but caught fails the check. Only a whole
-# release from a git checkout has a commit to clone (else status 77).
+# release from a git checkout has a commit to clone (else status 77, but
+# for a build held back, which fails).
 # Usage: mutants.sh FACTS [--rebuilds] [--roots] [NAME...]
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
@@ -28,7 +29,8 @@ while [ "${1-}" = --rebuilds ] || [ "${1-}" = --roots ]; do
   given+="${1#--} " && shift
 done
 load_facts "$facts"
-if [ "$whole_release" != yes ] || ! is_checkout "$source_dir"; then
+load_decision
+if [ "$decided" != release ] || ! is_checkout "$source_dir"; then
   echo "not a whole release from a git checkout: no commit to make the mutants in"
   exit 77
 fi

@@ -7,14 +7,16 @@
 # binutils, each the package of that architecture's cross toolchain (of the
 # build host's architecture, its own). The list is this check's own: one read from the script that
 # writes the record would lose a tool with it. Only a whole release has a
-# record; any other build is skipped (status 77).
+# record; a build of fewer architectures is skipped (status 77), and one
+# held back fails.
 # Usage: record.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
+load_decision
 record=$out/$record
-if [ "$whole_release" != yes ]; then
-  echo "not a release of the whole table: it has no record"
+if [ "$decided" != release ]; then
+  echo "$why: it has no record"
   exit 77
 fi
 need "$record" "$inputs/commit"

@@ -29,18 +29,20 @@
 # future, and a key that is weak, expired, revoked, no fingerprint, named
 # twice or a name of two keys (the table at the end), to run without a key,
 # without any tool that it needs, where gpg cannot sign, or with no FILE,
-# saying how it is called; held back (--held-by), it makes no
-# repository and says why. Each refusal leaves no repository, an earlier
+# saying how it is called; handed a decision (--decision) that is no
+# release, held back or of a partial set, it makes no repository and says
+# the decision's why. Each refusal leaves no repository, an earlier
 # one neither. An unsigned release has
 # no repository, and no keys among its inputs. A build of fewer
 # architectures is no release, and has no repository: the check is then
-# skipped (status 77).
+# skipped (status 77); one held back fails.
 # Usage: repository.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
-if [ "$whole_release" != yes ]; then
-  echo "not a release of the whole table: it is not signed, and has no repository"
+load_decision
+if [ "$decided" != release ]; then
+  echo "$why: it is not signed, and has no repository"
   exit 77
 fi
 [ -n "$signing_key" ] || [ ! -e "$repository" ] || die "the release is unsigned, and yet it has $repository"
@@ -351,16 +353,21 @@ grep -qF "usage: make-repository.sh" "$work/usage.log" ||
   die "handed no FILE, make-repository.sh does not give its usage: $(cat "$work/usage.log")"
 [ ! -e "$work/usage" ] || die "handed no FILE, make-repository.sh left $work/usage"
 
-# Held back by a file that it names, it removes an earlier repository,
-# makes none, and says why.
-mkdir -p "$work/held/deb"
-echo packaging/make-repository.sh >"$work/held.list"
-SHEETSIZE_SIGNING_KEY=$a sh "$source_dir/packaging/make-repository.sh" --held-by "$work/held.list" "$work/held" "$version" \
-  "$release_epoch" "$url" "$maintainer" "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" 2>"$work/held.log" ||
-  die "make-repository.sh fails where the release is held: $(cat "$work/held.log")"
-grep -qF "not a release, and no repository: these differ from HEAD: packaging/make-repository.sh" "$work/held.log" ||
-  die "held back, make-repository.sh does not say why: $(cat "$work/held.log")"
-for f in "$work/held" "$work/held.new"; do
-  [ ! -e "$f" ] || die "held back, make-repository.sh left $f"
-done
-echo "held back: $(cat "$work/held.log")"
+# Handed a DECISION that is no release, as WHAT, it removes an earlier
+# repository, makes none, and says the decision's why.
+not_released() { # WHAT DECISION
+  local repo f
+  repo=$(mktemp -d "$work/decided.XXXXXX")
+  mkdir "$repo/deb"
+  echo "$2" >"$repo.decision"
+  SHEETSIZE_SIGNING_KEY=$a sh "$source_dir/packaging/make-repository.sh" --decision "$repo.decision" "$repo" "$version" \
+    "$release_epoch" "$url" "$maintainer" "$keyring_doc" "$out/$(fact "${architectures%% *}" deb)" 2>"$repo.log" ||
+    die "$1, make-repository.sh fails: $(cat "$repo.log")"
+  for f in "$repo" "$repo.new"; do
+    [ ! -e "$f" ] || die "$1, make-repository.sh left $f"
+  done
+  grep -qxF "make-repository.sh: ${2#* }" "$repo.log" || die "$1, make-repository.sh does not say why: $(cat "$repo.log")"
+  echo "$1: $(cat "$repo.log")"
+}
+not_released "held back" "held not a release: the files that make it differ from HEAD: packaging/make-repository.sh"
+not_released "for a partial set" "partial not a release: it leaves out every architecture but one"

@@ -29,14 +29,16 @@
 # signing key there, which signs nothing; of the placeholder URL and
 # maintainer, where they are; of a further key that expires within two
 # years; of a work tree that differs from HEAD, and of the files that hold
-# the release back; and of a release time in the future. It refuses a
-# further key that is too weak.
+# the release back, and the key again; and of a release time in the
+# future. It refuses a further key that is too weak. A build held back is
+# no release, and fails the check.
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
+load_decision
 compare_with='' signed=''
 [ "${2-}" != --compare-with ] || compare_with=$3
 [ -z "$signing_key" ] || signed=yes
@@ -48,7 +50,7 @@ commit=$(cat "$inputs/commit")
 built_epoch=$(cat "$inputs/epoch")
 # shellcheck disable=SC2086 # a list of file names
 set -- $files
-[ "$whole_release" != yes ] || set -- "$@" "$checksums"
+[ "$decided" != release ] || set -- "$@" "$checksums"
 
 unsigned_part() { # DIR FILE
   (cd "$1" && sh "$source_dir/packaging/rpm-unsigned-part.sh" "$2")
@@ -82,7 +84,7 @@ fi
 
 # The keys that sign both: the release's, or a throwaway one.
 key=$signing_keys next=$next_keys
-if [ -z "$signed" ] && [ "$whole_release" = yes ]; then
+if [ -z "$signed" ] && [ "$decided" = release ]; then
   gnupg_home
   key=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
   next=$(new_key 'sheetsize check B <b@example.invalid>' rsa3072)
@@ -134,7 +136,8 @@ tells_not() { # LOG MESSAGE...
 }
 configure_clone "$work/partial.log" -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures%% *}" -DSHEETSIZE_SIGNING_KEY="$key_a" ||
   die "configuring ${architectures%% *} alone failed: $(cat "$work/partial.log.raw")"
-tells "$work/partial.log" "Not a release: it leaves out " "SHEETSIZE_SIGNING_KEY is set, but only a release is signed"
+tells "$work/partial.log" "release-decision.sh: not a release: it leaves out " \
+  "release-decision.sh: SHEETSIZE_SIGNING_KEY is set, but only a release is signed"
 # A change to the program, which makes it print "210 x 297".
 change_program() {
   sed -i 's/"%d %d\\n"/"%d x %d\\n"/' "$clone/src/main.cpp"
@@ -144,8 +147,9 @@ change_program
 configure_clone "$work/placeholders.log" -DSHEETSIZE_SIGNING_KEY="$key_a" ||
   die "configuring with the placeholders failed: $(cat "$work/placeholders.log.raw")"
 tells "$work/placeholders.log" "SHEETSIZE_REPOSITORY_URL is the placeholder $repository_placeholder" \
-  "SHEETSIZE_MAINTAINER is the placeholder " "The work tree differs from HEAD in: src/main.cpp. The release is made from HEAD"
-tells_not "$work/placeholders.log" "Not a release" "lies in the future"
+  "SHEETSIZE_MAINTAINER is the placeholder " \
+  "release-decision.sh: the work tree differs from HEAD ($commit) in: src/main.cpp; the release is made from HEAD"
+tells_not "$work/placeholders.log" "not a release" "lies in the future"
 git -C "$clone" checkout -q src/main.cpp
 ! configure_clone "$work/weak.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_weak" "${named[@]}" ||
   die "configuring with a further key of RSA 2048 passed: $(cat "$work/weak.log.raw")"
@@ -162,8 +166,8 @@ cp "$work/changelog" "$clone/packaging/changelog"
 configure_clone "$work/future.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_soon" "${named[@]}" ||
   die "configuring a release of $day with a further key that expires within a year failed: $(cat "$work/future.log.raw")"
 tells "$work/future.log" "The release time $day 00:00 UTC lies in the future" \
-  "Not a release: the files that make it differ from HEAD: packaging/changelog. It makes no" \
-  "signing-key.sh: ${key_soon: -16} expires on "
+  "release-decision.sh: not a release: the files that make it differ from HEAD ($commit): packaging/changelog; it makes no" \
+  "release-decision.sh: SHEETSIZE_SIGNING_KEY is set, but only a release is signed" "signing-key.sh: ${key_soon: -16} expires on "
 grep -qF "signing-key.sh: $key_soon signs beside the release's key until then" "$work/future.log" ||
   die "configuring does not say that $key_soon signs until it expires: $(cat "$work/future.log.raw")"
 git -C "$clone" checkout -q packaging/changelog
@@ -203,7 +207,7 @@ dnf_metadata() { # DIR
       s|<size package="[0-9]*"|<size package=""|; s|<rpm:header-range [^>]*>|<rpm:header-range/>|' "$work/metadata" || return 1
   done
 }
-if [ "$whole_release" = yes ]; then
+if [ "$decided" = release ]; then
   # A signed release's own repository, or the one that its steps make here
   # with the clone's key, dated as the release was.
   here=$repository
@@ -259,7 +263,7 @@ rewrites_nothing() { # WHAT
   for f in "${release_files[@]}"; do
     [ ! "$rebuilt/$f" -nt "$work/before" ] || die "a build $1 rewrote $f: $(cat "$work/again.log")"
   done
-  if [ "$whole_release" = yes ]; then
+  if [ "$decided" = release ]; then
     need "$rebuilt/repository/deb/dists/stable/InRelease"
     newer=$(find "$rebuilt/repository" -newer "$work/before" -print -quit)
     [ -z "$newer" ] || die "a build $1 made the repository again: $(cat "$work/again.log")"
@@ -284,7 +288,7 @@ echo "built again with src/main.cpp changed: no release file rewritten, and it s
 # that the build reads, each of which the build must name, since the files
 # that it names are what holds it (a blank line keeps CMakePresets.json
 # JSON).
-if [ "$whole_release" = yes ]; then
+if [ "$decided" = release ]; then
   held=(CMakeLists.txt CMakePresets.json cmake/architectures.cmake packaging/finish-release.sh)
   for path in "${held[@]}"; do
     line='# an uncommitted line'
@@ -295,7 +299,7 @@ if [ "$whole_release" = yes ]; then
   for f in "$checksums" "$record" repository; do
     [ ! -e "$rebuilt/$f" ] || die "a build with ${held[*]} changed and not committed left $f"
   done
-  said=$(grep -o 'not a release: the files that make it differ from HEAD .*; commit them' "$work/held.log") ||
+  said=$(grep -o -m 1 'release-decision.sh: not a release: the files that make it differ from HEAD .*; it makes no' "$work/held.log") ||
     die "a build with ${held[*]} changed does not say that it is held: $(cat "$work/held.log")"
   for path in "${held[@]}"; do
     [[ " ${said#*): } " == *" $path "* || " ${said#*): } " == *" $path; "* ]] ||
@@ -349,7 +353,7 @@ echo "stamped with the release date, and with SOURCE_DATE_EPOCH=$earlier where i
 # the next release passes the checks that a used build tree once failed:
 # checksums (no file of this release left), lintian (an entry later the
 # same day), the repository and the signing step.
-if [ "$whole_release" = yes ]; then
+if [ "$decided" = release ]; then
   # First a second commit of this version, which changes every binary: with
   # the file names and SOURCE_DATE_EPOCH as they were, only the commit can
   # tell the build to make the tarball and every package again from it.

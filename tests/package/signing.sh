@@ -16,16 +16,18 @@
 # rpmsign cannot sign the .rpm, gpg cannot sign the checksums or exports no
 # public key: each leaving none of an earlier build's checksums, signature
 # or key. Without a key the step sums alone, and leaves no earlier
-# signature or key. Held back (--held-by), it signs nothing and leaves none
-# of them, nor the record. A build of fewer architectures has no
-# checksums: the check is then skipped (status 77).
+# signature or key. Handed a decision (--decision) that is no release, held
+# back or of a partial set, it signs nothing, leaves none of them, nor the
+# record, and says the decision's why. A build of fewer architectures has
+# no checksums: the check is then skipped (status 77); one held back fails.
 # Usage: signing.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 load_facts "$1"
+load_decision
 src=$source_dir sums=$checksums
-if [ "$whole_release" != yes ]; then
-  echo "not a release of the whole table: it has no checksums, and nothing is signed"
+if [ "$decided" != release ]; then
+  echo "$why: it has no checksums, and nothing is signed"
   exit 77
 fi
 
@@ -177,17 +179,20 @@ for f in "$signature" "$public_key"; do
   [ ! -e "$unsigned/$f" ] || die "without a key, finish-release.sh left an earlier build's $f"
 done
 
-# Held back by a file that it names, it removes an earlier build's files,
-# the record too, signs nothing, and says why.
-held=$work/held
-mkdir "$held"
-for f in "$record" "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$held/$f"; done
-echo packaging/finish-release.sh >"$work/held.list"
-SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" --held-by "$work/held.list" "$held" "$release_epoch" "$sums" \
-  "$signature" "$public_key" "$record" 2>"$work/held.log" || die "finish-release.sh fails where the release is held: $(cat "$work/held.log")"
-grep -qF "not a release, and no $sums: these differ from HEAD: packaging/finish-release.sh" "$work/held.log" ||
-  die "held back, finish-release.sh does not say why: $(cat "$work/held.log")"
-left=$(cd "$held" && find . -mindepth 1 -printf '%P ')
-[ -z "$left" ] || die "held back, finish-release.sh left $left"
-echo "held back: $(cat "$work/held.log")"
+# Handed a DECISION that is no release, as WHAT, it removes an earlier
+# build's files, the record too, signs nothing, and says the decision's why.
+not_released() { # WHAT DECISION
+  local dir left f
+  dir=$(mktemp -d "$work/decided.XXXXXX")
+  for f in "$record" "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$dir/$f"; done
+  echo "$2" >"$dir.decision"
+  SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" --decision "$dir.decision" "$dir" "$release_epoch" "$sums" \
+    "$signature" "$public_key" "$record" 2>"$dir.log" || die "$1, finish-release.sh fails: $(cat "$dir.log")"
+  left=$(cd "$dir" && find . -mindepth 1 -printf '%P ')
+  [ -z "$left" ] || die "$1, finish-release.sh left $left"
+  grep -qxF "finish-release.sh: ${2#* }" "$dir.log" || die "$1, finish-release.sh does not say why: $(cat "$dir.log")"
+  echo "$1: $(cat "$dir.log")"
+}
+not_released "held back" "held not a release: the files that make it differ from HEAD: packaging/finish-release.sh"
+not_released "for a partial set" "partial not a release: it leaves out every architecture but one"
 echo "signed with a throwaway RSA 3072 key of 3 years: $(echo "$files" | wc -w) files; the .rpm packages verify under _pkgverify_level all, $signature under gpgv"
