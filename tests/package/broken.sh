@@ -43,15 +43,21 @@ binary_needing_libm() {
     "$1-gcc" -x c - -Wl,--no-as-needed -lm -o usr/bin/sheetsize' sh "$(fact amd64 gnu_type)"
 }
 no_copyright() { repack "$(fact amd64 deb)" rm usr/share/doc/sheetsize/copyright; }
+# The amd64 .deb's synopsis without its capital, as project()'s
+# DESCRIPTION once gave it.
+lower_case_synopsis() { repack "$(fact amd64 deb)" sed -i 's/^\(Description: \)\(.\)/\1\l\2/' DEBIAN/control; }
 # A package of rpm's own making, the amd64 binary in it, for aarch64.
 rpm_of_another_arch() {
-  local name
+  local name summary description license_name
   name=$(fact amd64 rpm)
+  summary=$(control_field sheetsize Description:synopsis) || return
+  description=$(control_field sheetsize Description:text) || return
+  license_name=$(control_field sheetsize X-License) || return
   mkdir -p rpmbuild/root/usr/bin
   dpkg-deb --fsys-tarfile "$(fact amd64 deb)" >rpmbuild/fsys.tar
   tar -xOf rpmbuild/fsys.tar ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
   chmod 755 rpmbuild/root/usr/bin/sheetsize
-  printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: MIT" \
+  printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: $license_name" \
     "%description" "$description" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.rpmbuild
   rpmbuild -bb --quiet --target aarch64 --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
     --define '__os_install_post %{nil}' --define 'debug_package %{nil}' rpmbuild/sheetsize.rpmbuild >rpmbuild/log 2>&1 ||
@@ -62,6 +68,8 @@ rpm_of_another_arch() {
 # A binary hardened in all but control-flow marking, in the amd64 .deb,
 # whose .rpm the facts then leave out.
 unmarked_binary() {
+  local summary
+  summary=$(control_field sheetsize Description:synopsis) || return
   mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
   printf '#include <cstdio>\nint main(int argc, char **argv) { std::printf("%%s %%d\\n", argv[0], argc); }\n' |
     "$(fact amd64 gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now -fcf-protection=none \
@@ -75,6 +83,8 @@ unmarked_binary() {
 # A binary hardened as the release's but calling time(), in the armhf .deb:
 # with -D_TIME_BITS=64 it calls __time64, which the oldest C library lacks.
 binary_calling_time() {
+  local summary
+  summary=$(control_field sheetsize Description:synopsis) || return
   mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
   printf '#include <cstdio>\n#include <ctime>\nint main() { std::printf("%%lld\\n", static_cast<long long>(std::time(nullptr))); }\n' |
     "$(fact armhf gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64 -fPIE -pie \
@@ -170,11 +180,15 @@ rebuild_with_a_change() {
   rm "$f" && cp "$out/${f#rebuilt/}" "$f" && printf x >>"$f"
 }
 
+# The synopsis that lower_case_synopsis gives the .deb.
+lowered=$(control_field sheetsize Description:synopsis | sed 's/^./\l&/')
 rows="deb.sh|riscv64|low_depends|is below GLIBC_
 deb.sh|amd64|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
+deb.sh|amd64|lower_case_synopsis|Description: \"$lowered
 lintian.sh|amd64|no_copyright|no-copyright-file
 lintian.sh|amd64|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|amd64|rpm_of_another_arch|ARCH: \"aarch64\" is for AArch64, little endian; the binary is for Advanced Micro Devices X86-64
+rpm.sh|amd64|rpm_of_another_arch|VENDOR: \"(none)\", not packaging/control's
 rpmlint.sh|amd64|rpm_of_another_arch|E: no-changelogname-tag
 rpmlint.sh|amd64|needless_filter|rpmlint no longer reports no-documentation
 rpmlint.sh|amd64|needless_filter_needed_later|rpmlint no longer reports no-documentation
