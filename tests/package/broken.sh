@@ -159,6 +159,8 @@ packages_xz_of_nothing() {
 indexes_changed_after_release() {
   spoiled_step make-repository.sh 's/^mv "\$new\/Release" "\$dist\/Release"$/&\nfor f in "$dist"\/main\/*\/Packages; do gzip -1n -f -k "$f"; done/'
 }
+# The fields' shell reader, which gives a field that the file lacks.
+unknown_field_given() { spoiled_step control.sh 's/else fail(package " has no field " want)/else v = want/'; }
 tarball_without_license() {
   own "$tarball"
   gzip -dc "$tarball" >release.tar
@@ -208,6 +210,7 @@ repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
+fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact i386 deb) differs from the rebuild of
 install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing
 dnf.sh||no_amd64_rpm|$(fact amd64 rpm) is missing
