@@ -3,7 +3,8 @@
 # The signed release's repositories, in REPO, ready to upload as they stand:
 #   deb/     an apt repository (dists/stable, pool/main) of the .deb FILES
 #            and the keyring package made here, sheetsize-archive-keyring,
-#            which installs the keys at the path that the .sources names;
+#            which installs the keys at the path that the .sources names
+#            and has the fields that packaging/control gives it;
 #   rpm/     a dnf repository of the .rpm FILES (repodata/, signed);
 #   at the top what a user puts on their machine: sheetsize.sources,
 #   sheetsize-archive-keyring.gpg (binary, as apt's Signed-By wants),
@@ -48,6 +49,11 @@ key=${signers%% *} shipped=$(echo "$signers ${SHEETSIZE_NEXT_KEYS-}" | xargs)
 for tool in apt-ftparchive:apt-utils createrepo_c:createrepo-c gpg:gpg dpkg-deb:dpkg xz:xz-utils rpm:rpm; do
   command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done
+# The keyring package's fields, packaging/control's.
+field() { sh "$(dirname "$0")/control.sh" sheetsize-archive-keyring "$1"; }
+section=$(field Section)
+priority=$(field Priority)
+description=$(field Description)
 when=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M UTC')
 [ "$epoch" -le "$(date +%s)" ] ||
   die "the release time $when lies in the future, and apt refuses a Release dated after its clock: make the repository at $when or later"
@@ -104,12 +110,9 @@ Architecture: all
 Multi-Arch: foreign
 Maintainer: $maintainer
 Installed-Size: $size
-Section: misc
-Priority: optional
-Description: OpenPGP keys of the sheetsize package repository
- The keys that sign the sheetsize apt repository, at the path that its
- sources file names, so that an extended or a new key reaches apt with
- the next upgrade.
+Section: $section
+Priority: $priority
+Description: $description
 EOF
 (cd "$pkg" && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
 chmod -R u=rwX,go=rX "$pkg"

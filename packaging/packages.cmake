@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # One architecture's .deb and .rpm, made by cpack from this build: the
 # release configures a build like this for each architecture.
+include(${CMAKE_CURRENT_LIST_DIR}/control.cmake)
 if(NOT SHEETSIZE_ARCH)
   message(FATAL_ERROR "SHEETSIZE_PACKAGE_BUILD needs the toolchain file cmake/cross.cmake")
 endif()
@@ -25,6 +26,8 @@ string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" license_text "${licens
 string(REGEX REPLACE "\n$" "" license_text "${license_text}")
 string(REGEX REPLACE "\n\n" "\n.\n" license_text "${license_text}")
 string(REGEX REPLACE "\n" "\n " license_text "${license_text}")
+# The license's name, which the copyright file and the .rpm give.
+sheetsize_control(license sheetsize X-License)
 set(debian_doc ${CMAKE_CURRENT_BINARY_DIR}/debian)
 configure_file(copyright.in ${debian_doc}/copyright @ONLY)
 execute_process(
@@ -35,9 +38,18 @@ add_gzipped(debian_changelog ${debian_doc}/changelog)
 install(FILES ${debian_doc}/copyright ${debian_doc}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 
-set(CPACK_PACKAGE_VENDOR "The sheetsize authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION "${sheetsize_description}")
+# The packages' fields, packaging/control's. cpack makes the .deb's
+# Description of the synopsis and the text again, each line after a blank
+# and an empty one as " ."; given that form, it strips the last line's blank
+# and so indents the others twice.
+sheetsize_control(CPACK_PACKAGE_DESCRIPTION_SUMMARY sheetsize Description:synopsis)
+sheetsize_control(CPACK_PACKAGE_DESCRIPTION sheetsize Description:text)
+sheetsize_control(CPACK_DEBIAN_PACKAGE_SECTION sheetsize Section)
+sheetsize_control(CPACK_DEBIAN_PACKAGE_PRIORITY sheetsize Priority)
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_LICENSE "${license}")
+sheetsize_control(CPACK_RPM_PACKAGE_GROUP sheetsize X-Rpm-Group)
+sheetsize_control(CPACK_RPM_PACKAGE_VENDOR sheetsize X-Rpm-Vendor)
 set(CPACK_GENERATOR DEB)
 if(SHEETSIZE_RPM_ARCH)
   list(APPEND CPACK_GENERATOR RPM)
@@ -53,7 +65,6 @@ set(CPACK_SHEETSIZE_RELEASE_EPOCH ${sheetsize_release_epoch})
 sheetsize_deb_name(${PROJECT_VERSION} ${SHEETSIZE_ARCH} CPACK_DEBIAN_FILE_NAME)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SHEETSIZE_ARCH})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SHEETSIZE_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # dpkg-shlibdeps computes Depends at cpack time (cpack_options.cmake), from
 # the libc6 package's symbols rather than from what this machine installed.
 set(CPACK_SHEETSIZE_BINARY ${PROJECT_BINARY_DIR}/sheetsize)
@@ -69,15 +80,11 @@ execute_process(
   COMMAND sh ${sheetsize_changelog_tool} rpm ${sheetsize_changelog} ${SHEETSIZE_MAINTAINER} ${sheetsize_rpm_release}
   OUTPUT_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog
   COMMAND_ERROR_IS_FATAL ANY)
-set(CPACK_RPM_PACKAGE_SUMMARY "${sheetsize_summary}")
 if(SHEETSIZE_RPM_ARCH)
   sheetsize_rpm_name(${PROJECT_VERSION} ${SHEETSIZE_RPM_ARCH} CPACK_RPM_FILE_NAME)
 endif()
 set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SHEETSIZE_RPM_ARCH})
 set(CPACK_RPM_PACKAGE_RELEASE ${sheetsize_rpm_release})
-set(CPACK_RPM_PACKAGE_LICENSE MIT)
-set(CPACK_RPM_PACKAGE_GROUP "Applications/Publishing")
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_RPM_PACKAGE_AUTOREQPROV yes)
 set(CPACK_RPM_CHANGELOG_FILE ${CMAKE_CURRENT_BINARY_DIR}/rpm-changelog)

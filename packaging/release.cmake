@@ -309,6 +309,7 @@ else()
               ${keyring_doc} ${packages}
       DEPENDS ${copies} ${sums} ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh
               ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/decision ${state}/keys
+              ${CMAKE_CURRENT_SOURCE_DIR}/control ${CMAKE_CURRENT_SOURCE_DIR}/control.sh
       WORKING_DIRECTORY ${out}
       VERBATIM)
     list(APPEND finished ${repository_files})
@@ -328,7 +329,6 @@ set(all_facts
   "out=${out}" "inputs=${state}" "tree=${tree}" "architectures=${architectures}"
   "oldest_debian=${sheetsize_oldest_debian}" "oldest_glibc=${sheetsize_oldest_glibc}"
   "install_debians=${install_debians}" "maintainer=${SHEETSIZE_MAINTAINER}" "rpm_release=${sheetsize_rpm_release}"
-  "summary=${sheetsize_summary}" "description=${sheetsize_description}"
   "debian_mirror=${SHEETSIZE_DEBIAN_MIRROR}" "oldest_mirror=${SHEETSIZE_OLDEST_MIRROR}"
   "signing_key=${release_key}" "signing_keys=${signing_keys}" "prefix=${package_name}" "tarball=${tarball}" "record=${record}"
   "checksums=${sheetsize_checksums_name}" "signature=${sheetsize_signature_name}"

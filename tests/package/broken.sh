@@ -60,16 +60,22 @@ binary_needing_libm() {
     "$1-gcc" -x c - -Wl,--no-as-needed -lm -o usr/bin/sheetsize' sh "$(fact "$first" gnu_type)"
 }
 no_copyright() { repack "$(fact "$first" deb)" rm usr/share/doc/sheetsize/copyright; }
+# The first .deb's synopsis without its capital, as project()'s
+# DESCRIPTION once gave it.
+lower_case_synopsis() { repack "$(fact "$first" deb)" sed -i 's/^\(Description: \)\(.\)/\1\l\2/' DEBIAN/control; }
 # A package of rpm's own making, the binary of the first row with an rpm in
 # it, for the rpm architecture of the second.
 rpm_of_another_arch() {
-  local name
+  local name summary description license_name
   name=$(fact "$rpm_arch" rpm)
+  summary=$(control_field sheetsize Description:synopsis) || return
+  description=$(control_field sheetsize Description:text) || return
+  license_name=$(control_field sheetsize X-License) || return
   mkdir -p rpmbuild/root/usr/bin
   dpkg-deb --fsys-tarfile "$(fact "$rpm_arch" deb)" >rpmbuild/fsys.tar
   tar -xOf rpmbuild/fsys.tar ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
   chmod 755 rpmbuild/root/usr/bin/sheetsize
-  printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: MIT" \
+  printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: $license_name" \
     "%description" "$description" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.rpmbuild
   rpmbuild -bb --quiet --target "$other_rpm" --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
     --define '__os_install_post %{nil}' --define 'debug_package %{nil}' rpmbuild/sheetsize.rpmbuild >rpmbuild/log 2>&1 ||
@@ -80,6 +86,8 @@ rpm_of_another_arch() {
 # A binary hardened in all but control-flow marking, in the .deb of the row
 # marked with -fcf-protection, whose .rpm the facts then leave out.
 unmarked_binary() {
+  local summary
+  summary=$(control_field sheetsize Description:synopsis) || return
   mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
   printf '#include <cstdio>\nint main(int argc, char **argv) { std::printf("%%s %%d\\n", argv[0], argc); }\n' |
     "$(fact "$marked" gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now -fcf-protection=none \
@@ -94,6 +102,8 @@ unmarked_binary() {
 # first row that asks for 64-bit time: with -D_TIME_BITS=64 it calls
 # __time64, which the oldest C library lacks.
 binary_calling_time() {
+  local summary
+  summary=$(control_field sheetsize Description:synopsis) || return
   mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
   printf '#include <cstdio>\n#include <ctime>\nint main() { std::printf("%%lld\\n", static_cast<long long>(std::time(nullptr))); }\n' |
     "$(fact "$time64" gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64 -fPIE -pie \
@@ -176,6 +186,8 @@ packages_xz_of_nothing() {
 indexes_changed_after_release() {
   spoiled_step make-repository.sh 's/^mv "\$new\/Release" "\$dist\/Release"$/&\nfor f in "$dist"\/main\/*\/Packages; do gzip -1n -f -k "$f"; done/'
 }
+# The fields' shell reader, which gives a field that the file lacks.
+unknown_field_given() { spoiled_step control.sh 's/else fail(package " has no field " want)/else v = want/'; }
 tarball_without_license() {
   own "$tarball"
   gzip -dc "$tarball" >release.tar
@@ -199,11 +211,15 @@ rebuild_with_a_change() {
   rm "$f" && cp "$out/${f#rebuilt/}" "$f" && printf x >>"$f"
 }
 
+# The synopsis that lower_case_synopsis gives the .deb.
+lowered=$(control_field sheetsize Description:synopsis | sed 's/^./\l&/')
 rows="deb.sh|$highest|low_depends|is below GLIBC_
 deb.sh|$first|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
+deb.sh|$first|lower_case_synopsis|Description: \"$lowered
 lintian.sh|$first|no_copyright|no-copyright-file
 lintian.sh|$first|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|$rpm_arch|rpm_of_another_arch|ARCH: \"$other_rpm\" is for
+rpm.sh|$rpm_arch|rpm_of_another_arch|VENDOR: \"(none)\", not packaging/control's
 rpmlint.sh|$rpm_arch|rpm_of_another_arch|E: no-changelogname-tag
 rpmlint.sh|$rpm_arch|needless_filter|rpmlint no longer reports no-documentation
 rpmlint.sh|$rpm_arch|needless_filter_needed_later|rpmlint no longer reports no-documentation
@@ -222,6 +238,7 @@ repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
+fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact "$last" deb) differs from the rebuild of
 run-on-oldest-libc.sh||no_last_deb|$(fact "$last" deb) is missing
 distribution.sh|debian|no_tarball|$tarball is missing"

@@ -8,6 +8,7 @@
 # that the package workflow leaves; is_checkout, whether a folder is the top
 # of a git checkout; load_facts and fact, the release's facts that
 # configuring wrote; load_decision, whether the build is the release;
+# control_field, a package's field in the release's packaging/control;
 # oldest_runner, which runs a binary against the oldest
 # C library; at_most, which compares versions; gnupg_home and new_key, for
 # checks that sign with throwaway keys; path_without, a PATH that lacks
@@ -62,6 +63,8 @@ fact() { # ARCH NAME
   [ -n "${!name+set}" ] || die "the release's facts have no $2 for $1"
   printf '%s\n' "${!name}"
 }
+# PACKAGE's FIELD, as packaging/control.sh of the release's source gives it.
+control_field() { sh "$source_dir/packaging/control.sh" "$@"; } # PACKAGE FIELD
 is_checkout() {
   [ "$(git -C "$1" rev-parse --show-toplevel 2>/dev/null || true)" = "$(cd "$1" && pwd -P)" ]
 }

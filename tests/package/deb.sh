@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
-# Checks ARCH's .deb, its control data and what it holds: the program,
+# Checks ARCH's .deb, its control data (the fields that packaging/control
+# gives it, the whole Description too) and what it holds: the program,
 # which needs the C library alone, no symbol version of it above the
 # architecture's ceiling (the table's, in packaging/architectures) nor
 # above what Depends asks for, and runs against the oldest C library for its architecture; the built page; a
-# DEP-5 copyright file whose text is LICENSE's; and the changelog in
-# Debian's form, dated at the release.
+# DEP-5 copyright file of packaging/control's license, whose text is
+# LICENSE's; and the changelog in Debian's form, dated at the release.
 # Usage: deb.sh FACTS ARCH
 set -eEuo pipefail
 . "$(dirname "$0")/../check_tree.sh"
@@ -23,18 +24,16 @@ need "$deb"
 
 field() {
   actual=$(dpkg-deb -f "$deb" "$1")
-  # shellcheck disable=SC2254 # EXPECTED is a pattern
-  case $actual in
-    $2) ;;
-    *) fail "$1: \"$actual\", expected \"$2\"" ;;
-  esac
+  [ "$actual" = "$2" ] || fail "$1: \"$actual\", expected \"$2\""
 }
 field Package sheetsize
 field Version "$version"
 field Architecture "$arch"
-field Section utils
 field Maintainer "$maintainer"
-field Description '*paper size*'
+for name in Section Priority Description; do
+  want=$(control_field sheetsize "$name")
+  field "$name" "$want"
+done
 # Computed by dpkg-shlibdeps: libc6 alone, with a minimum version.
 depends=$(dpkg-deb -f "$deb" Depends)
 minimum=$(echo "$depends" | sed -n 's/^libc6 (>= \([0-9][0-9.]*\))$/\1/p')
@@ -62,8 +61,9 @@ sections=$(readelf -SW "$bin")
 # lines as " .". Undone, it must give LICENSE's text again.
 doc=$work/root/usr/share/doc/sheetsize
 head -n 6 "$doc/copyright" >"$work/head"
+license_name=$(control_field sheetsize X-License)
 printf '%s\n' 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
-  'Upstream-Name: sheetsize' '' 'Files: *' "Copyright: $(sed -n 's/^Copyright (c) //p' "$license")" 'License: MIT' |
+  'Upstream-Name: sheetsize' '' 'Files: *' "Copyright: $(sed -n 's/^Copyright (c) //p' "$license")" "License: $license_name" |
   cmp -s - "$work/head" || fail "copyright's header is not DEP-5's for $license: $(cat "$work/head")"
 tail -n +7 "$doc/copyright" >"$work/license-lines"
 # A line of blanks alone would end the paragraph, which undoing cannot see.

@@ -69,15 +69,18 @@ payload=$work/payload
 mkdir "$payload"
 rpm2cpio "$rpm_file" >"$work/payload.cpio"
 (cd "$payload" && cpio -idm --quiet <"$work/payload.cpio")
-# The earlier versions: the same files, the same folder owned, and the
-# requirements that rpm computes from them itself.
+# The earlier versions: the same files, the same folder owned, the summary
+# and license of packaging/control, and the requirements that rpm computes
+# from them itself.
+summary=$(control_field sheetsize Description:synopsis)
+license_name=$(control_field sheetsize X-License)
 {
   cat <<EOF
 Name: sheetsize
 Version: %{earlier}
 Release: $release
 Summary: $summary
-License: MIT
+License: $license_name
 %description
 An earlier sheetsize, with the release's files, to upgrade from.
 %install

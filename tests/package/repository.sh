@@ -18,9 +18,9 @@
 #   the keyring's path and both gpg checks; the keyring is binary OpenPGP,
 #   not a keybox, which Debian 13's apt rejects, and holds the keys, as the
 #   armored key file does;
-# - sheetsize-archive-keyring: architecture all, owning that keyring (a
-#   link to the same keys as .pgp, the name that lintian asks for),
-#   lintian-clean;
+# - sheetsize-archive-keyring: architecture all, with the fields that
+#   packaging/control gives it, owning that keyring (a link to the same
+#   keys as .pgp, the name that lintian asks for), lintian-clean;
 # - the same files but the signatures when made on a tmpfs, whose folders
 #   have other sizes than those of the scratch's file system, at UTC+14 and
 #   under umask 077, every folder 755 and every file 644.
@@ -73,7 +73,7 @@ stanzas() { # NAME...
 # separated by blanks, the packages with the first of them, and shipping
 # KEYS, fingerprints, signers and next keys.
 check_repository() { # REPO URL EPOCH SIGNERS KEYS...
-  local repo=$1 url=$2 epoch=$3 signers=$4 signer=${4%% *} keyring ids dist dir arch f sum size path want got signature signed
+  local repo=$1 url=$2 epoch=$3 signers=$4 signer=${4%% *} keyring ids dist dir arch f sum size path want got signature signed name
   shift 4
   keyring=$repo/sheetsize-archive-keyring.gpg
   need "$keyring" "$repo/sheetsize-archive-keyring.asc" "$repo/sheetsize.sources" "$repo/sheetsize.repo"
@@ -191,6 +191,11 @@ sheetsize-archive-keyring $version all" ] || die "$arch: Packages lists: $got"
   [ "$(dpkg-deb -f "$f" Package Version Architecture)" = "Package: sheetsize-archive-keyring
 Version: $version
 Architecture: all" ] || die "${f##*/}: $(dpkg-deb -f "$f" Package Version Architecture)"
+  for name in Section Priority Description; do
+    want=$(control_field sheetsize-archive-keyring "$name")
+    got=$(dpkg-deb -f "$f" "$name")
+    [ "$got" = "$want" ] || die "${f##*/}: $name: \"$got\", not packaging/control's \"$want\""
+  done
   dpkg-deb --fsys-tarfile "$f" >"$work/keyring.tar"
   # The .sources file's path, a link to the keys under OpenPGP's own extension.
   has '^l[^ ]* root/root .* \./usr/share/keyrings/sheetsize-archive-keyring\.gpg -> sheetsize-archive-keyring\.pgp$' \

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
-# Checks ARCH's .rpm, its header against the release's facts, and its
-# files; then installs it into a scratch root, runs it from there against
-# the oldest C library for its architecture, and removes it again. It may
-# require no GLIBC symbol version above the architecture's ceiling, nor
-# less than its binary needs; its build host is the fixed one, and its
-# architecture is its binary's.
+# Checks ARCH's .rpm, its header against the release's facts and the
+# fields that packaging/control gives it, and its files; then installs it
+# into a scratch root, runs it from there against the oldest C library for
+# its architecture, and removes it again. It may require no GLIBC symbol
+# version above the architecture's ceiling, nor less than its binary needs;
+# its build host is the fixed one, and its architecture is its binary's.
 # Usage: rpm.sh FACTS ARCH
 set -eEuo pipefail
 . "$(dirname "$0")/../check_tree.sh"
@@ -23,15 +23,20 @@ need "$rpm"
 tag() { rpm -qp --qf "%{$1}" "$rpm"; }
 
 [ "$(tag NAME)-$(tag VERSION)-$(tag RELEASE)" = "sheetsize-$version-$release" ] || fail "not sheetsize-$version-$release"
-[ "$(tag LICENSE)" = MIT ] || fail "License: $(tag LICENSE)"
 # Fixed, so that a build names no machine and builds compare equal.
 [ "$(tag BUILDHOST)" = reproducible ] || fail "BUILDHOST: \"$(tag BUILDHOST)\", not the fixed \"reproducible\""
 [ "$(tag PACKAGER)" = "$packager" ] || fail "Packager: $(tag PACKAGER)"
-if [ -z "$summary" ] || [ -z "$description" ]; then
-  die "the release's facts have no summary or description"
-fi
-[ "$(tag SUMMARY)" = "$summary" ] || fail "Summary: $(tag SUMMARY), not \"$summary\""
-[ "$(tag DESCRIPTION)" = "$description" ] || fail "the description is not the build's: $(tag DESCRIPTION)"
+# TAG is packaging/control's FIELD.
+control_tag() { # TAG FIELD
+  local want
+  want=$(control_field sheetsize "$2")
+  [ "$(tag "$1")" = "$want" ] || fail "$1: \"$(tag "$1")\", not packaging/control's \"$want\""
+}
+control_tag SUMMARY Description:synopsis
+control_tag DESCRIPTION Description:text
+control_tag LICENSE X-License
+control_tag GROUP X-Rpm-Group
+control_tag VENDOR X-Rpm-Vendor
 tag DESCRIPTION | awk 'length > 80 { bad = 1 } END { exit bad }' || fail "description lines over 80 characters"
 # gzip or xz, which rpm 4.11 (RHEL 7) and 4.14 (RHEL 8) read.
 case $(tag PAYLOADCOMPRESSOR) in

@@ -1,8 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # LICENSE is the MIT license of the sheetsize authors, and every source file,
-# header, script and CMake file of the tree says so in its first line (its
-# second, after a #! line).
+# header, script and CMake file of the tree, and packaging/control, says so
+# in its first line (its second, after a #! line).
 # Usage: license_headers.sh SOURCE_DIR
 set -eu
 src=$1
@@ -17,7 +17,7 @@ fi
 files=$(tree_files)
 for f in $files; do
   case $f in
-    *.cpp | *.h | *.sh | *.cmake | *.toml | *.1.in | CMakeLists.txt | */CMakeLists.txt | .ci/* | .clang-*) ;;
+    *.cpp | *.h | *.sh | *.cmake | *.toml | *.1.in | CMakeLists.txt | */CMakeLists.txt | .ci/* | .clang-* | packaging/control) ;;
     *) continue ;;
   esac
   first=$(head -n 1 "$f")
