@@ -11,7 +11,7 @@
 #   sheetsize.repo and the same keys armored, sheetsize-archive-keyring.asc.
 # SHEETSIZE_SIGNING_KEY names the keys that sign it, separated by blanks:
 # the release's key first, and further ones (fingerprints, which
-# signing-key.sh judges with --further), so that users who hold only one
+# check-key.sh judges with --further), so that users who hold only one
 # of them verify it. The keys shipped are those and SHEETSIZE_NEXT_KEYS'
 # (fingerprints in the same GnuPG home, each judged as the release's key),
 # so that a key ships before it signs. Everything
@@ -57,7 +57,7 @@ description=$(field Description)
 when=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M UTC')
 [ "$epoch" -le "$(date +%s)" ] ||
   die "the release time $when lies in the future, and apt refuses a Release dated after its clock: make the repository at $when or later"
-sh "$(dirname "$0")/signing-key.sh" "$key" "$epoch"
+sh "$(dirname "$0")/check-key.sh" "$key" "$epoch"
 fingerprint() { # VARIABLE FPR
   case $2 in
     *[!0-9A-Fa-f]* | "") die "$1: $2 is not a fingerprint" ;;
@@ -70,12 +70,12 @@ fingerprint_of() { gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk 
 count=1 fingerprints=$(fingerprint_of "$key")
 for further in ${signers#"$key"}; do
   fingerprint SHEETSIZE_SIGNING_KEY "$further"
-  sh "$(dirname "$0")/signing-key.sh" --further "$further" "$epoch"
+  sh "$(dirname "$0")/check-key.sh" --further "$further" "$epoch"
   count=$((count + 1)) fingerprints="$fingerprints $further"
 done
 for next in ${SHEETSIZE_NEXT_KEYS-}; do
   fingerprint SHEETSIZE_NEXT_KEYS "$next"
-  sh "$(dirname "$0")/signing-key.sh" --next "$next" "$epoch"
+  sh "$(dirname "$0")/check-key.sh" --next "$next" "$epoch"
   count=$((count + 1)) fingerprints="$fingerprints $next"
 done
 twice=$(echo "$fingerprints" | tr ' ' '\n' | tr a-f A-F | LC_ALL=C sort | uniq -d | xargs)

@@ -207,7 +207,7 @@ set(keyring_doc ${builds}/${first}/packaging/debian)
 
 # Only the whole table can be the release, and only the release has its
 # checksums, the record of what it was built from, and where a key is
-# given, its signatures (finish-release.sh) and repository; any other set
+# given, its signatures (sum-and-sign.sh) and repository; any other set
 # has no steps for them, and leaves none, not even from an earlier build.
 set(copies ${released})
 list(REMOVE_ITEM copies ${tarball})
@@ -255,7 +255,7 @@ else()
     set(further ${signers})
     list(REMOVE_AT further 0)
     foreach(key IN LISTS further)
-      execute_process(COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh --further ${key} ${sheetsize_release_epoch}
+      execute_process(COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/check-key.sh --further ${key} ${sheetsize_release_epoch}
         ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE OUTPUT_QUIET RESULT_VARIABLE refused)
       if(refused)
         message(FATAL_ERROR "${said}")
@@ -289,10 +289,10 @@ else()
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh . ${released} ${record}
     COMMAND ${CMAKE_COMMAND} -E copy ${made} ${out}
     COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${release_key}
-            sh ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh --decision ${state}/decision . ${sheetsize_release_epoch}
+            sh ${CMAKE_CURRENT_SOURCE_DIR}/sum-and-sign.sh --decision ${state}/decision . ${sheetsize_release_epoch}
             ${sheetsize_checksums_name} ${sheetsize_signature_name} ${sheetsize_public_key_name} ${released} ${record}
-    DEPENDS ${made} ${tarball_file} ${out}/${record} ${CMAKE_CURRENT_SOURCE_DIR}/finish-release.sh
-            ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh
+    DEPENDS ${made} ${tarball_file} ${out}/${record} ${CMAKE_CURRENT_SOURCE_DIR}/sum-and-sign.sh
+            ${CMAKE_CURRENT_SOURCE_DIR}/check-key.sh ${CMAKE_CURRENT_SOURCE_DIR}/drop-other-releases.sh
             ${state}/decision ${state}/keys
     WORKING_DIRECTORY ${out}
     VERBATIM)
@@ -308,7 +308,7 @@ else()
               ${PROJECT_VERSION} ${sheetsize_release_epoch} ${SHEETSIZE_REPOSITORY_URL} ${SHEETSIZE_MAINTAINER}
               ${keyring_doc} ${packages}
       DEPENDS ${copies} ${sums} ${CMAKE_CURRENT_SOURCE_DIR}/make-repository.sh
-              ${CMAKE_CURRENT_SOURCE_DIR}/signing-key.sh ${state}/decision ${state}/keys
+              ${CMAKE_CURRENT_SOURCE_DIR}/check-key.sh ${state}/decision ${state}/keys
               ${CMAKE_CURRENT_SOURCE_DIR}/control ${CMAKE_CURRENT_SOURCE_DIR}/control.sh
       WORKING_DIRECTORY ${out}
       VERBATIM)

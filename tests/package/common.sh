@@ -12,10 +12,12 @@
 # oldest_runner, which runs a binary against the oldest
 # C library; at_most, which compares versions; gnupg_home and new_key, for
 # checks that sign with throwaway keys; path_without, a PATH that lacks
-# some programs; sign_copies, publish_repository
-# and make_repository, the release's signing and repository steps;
-# as_made, a release file before signing; repack_deb; readme_lines,
-# README's commands; and lintian_report.
+# some programs. The release's own steps on a check's files are
+# release-steps.sh's; README's commands readme.sh's; what is made of and
+# said of a .deb debs.sh's. A fact of the world that a check judges by (the
+# ELF machine that an rpm architecture names, the instructions that mark
+# control flow, the tools that a record must name) stays in that check;
+# the release's own facts come from the facts, packaging/ and README.
 set -eEuo pipefail
 # The suite's shared helper (tests/check.sh), or beside this file where a
 # Debian root has the two copied into one folder.
@@ -122,95 +124,4 @@ path_without() { # TOOL...
   done
   ln -s -t "$dir" "${links[@]}"
   echo "$dir"
-}
-# The release's own steps, on files of the check's: sign_copies signs
-# copies of FILES in DIR with KEY (finish-release.sh); publish_repository
-# makes REPO of FILES as they are, VERSION for URL, signed with KEYS (the
-# release's key first, as SHEETSIZE_SIGNING_KEY names them) and shipping
-# NEXT, fingerprints, too (make-repository.sh); make_repository does both,
-# the packages signed by the first of KEYS, in a scratch folder of its own.
-sign_copies() { # DIR KEY FILE...
-  local dir=$1 key=$2 f names=()
-  shift 2
-  for f; do
-    cp "$f" "$dir/"
-    names+=("${f##*/}")
-  done
-  SHEETSIZE_SIGNING_KEY=$key sh "$source_dir/packaging/finish-release.sh" "$dir" "$release_epoch" \
-    SUMS SUMS.asc KEY.asc "${names[@]}" 2>"$work/sign.log" || die "finish-release.sh failed: $(cat "$work/sign.log")"
-}
-publish_repository() { # REPO VERSION URL KEYS NEXT FILE...
-  local repo=$1 version=$2 url=$3 key=$4 next=$5
-  shift 5
-  SHEETSIZE_SIGNING_KEY=$key SHEETSIZE_NEXT_KEYS=$next sh "$source_dir/packaging/make-repository.sh" "$repo" "$version" \
-    "$release_epoch" "$url" "$maintainer" "$keyring_doc" "$@" 2>"$work/repository.log" ||
-    die "make-repository.sh failed: $(cat "$work/repository.log")"
-}
-make_repository() { # REPO VERSION URL KEYS NEXT FILE...
-  local copies f copied=()
-  copies=$(mktemp -d "$work/signed.XXXXXX")
-  sign_copies "$copies" "${4%% *}" "${@:6}"
-  for f in "${@:6}"; do copied+=("$copies/${f##*/}"); done
-  publish_repository "${@:1:5}" "${copied[@]}"
-  rm -rf "$copies"
-}
-# Where the release file NAME lies as it was made: an .rpm in its
-# architecture's build, unsigned (rpm rewrites the lead of a package signed
-# again with another key, which signing once leaves alone), and any other
-# file in the release.
-as_made() { # NAME
-  local arch
-  case $1 in
-    *.rpm)
-      for arch in $architectures; do
-        [ "$(fact "$arch" rpm)" != "$1" ] || { echo "$(fact "$arch" build_dir)/packages/$1"; return 0; }
-      done
-      die "no architecture of the release makes $1"
-      ;;
-  esac
-  echo "$out/$1"
-}
-# DEB again as VERSION, in DIR: an earlier version for an upgrade to start
-# from, whose /usr/bin/sheetsize has a line of its own after the program.
-repack_deb() { # DEB VERSION DIR
-  local unpacked=$work/repack
-  rm -rf "$unpacked"
-  # dpkg-deb refuses a control folder that others cannot read.
-  (umask 022 && dpkg-deb -R "$1" "$unpacked")
-  sed -i "s/^Version: .*/Version: $2/" "$unpacked/DEBIAN/control"
-  # A program of its own too, which the upgrade must replace with the release's.
-  [ -f "$unpacked/usr/bin/sheetsize" ] || die "$1 has no /usr/bin/sheetsize"
-  echo "sheetsize $2" >>"$unpacked/usr/bin/sheetsize"
-  (cd "$unpacked" && sed -i "s|^[0-9a-f]*  usr/bin/sheetsize\$|$(md5sum usr/bin/sheetsize)|" DEBIAN/md5sums)
-  dpkg-deb --root-owner-group -b "$unpacked" "$3/$(dpkg-deb -f "$1" Package)_$2_$(dpkg-deb -f "$1" Architecture).deb" >/dev/null
-  rm -rf "$unpacked"
-}
-# The commands of the README block that follows the comment naming SCRIPT,
-# with URL for the placeholder, which they must name.
-readme_lines() { # SCRIPT URL
-  local lines
-  lines=$(awk -v s="<!-- tests/package/$1 " 'index($0, s) == 1 { f = 1; next } f && /^```sh$/ { b = 1; next }
-    b && /^```$/ { exit } b' "$source_dir/README.md")
-  has "$repository_placeholder" "$lines" || die "README.md has no lines for $1 that name $repository_placeholder"
-  printf '%s\n' "${lines//"$repository_placeholder"/$2}"
-}
-# What lintian reports on DEB, with every tag shown: nothing when it is
-# clean. lintian refuses to run as root, so it runs as nobody then.
-lintian_report() { # DEB
-  local dir as_user
-  dir=$(mktemp -d "$work/lintian.XXXXXX")
-  cp "$1" "$dir/"
-  # Readable by the user nobody, as whom lintian runs, whatever the caller's umask.
-  chmod 644 "$dir/${1##*/}"
-  mkdir "$dir/home" "$dir/tmp"
-  as_user=
-  if [ "$(id -u)" = 0 ]; then
-    chmod 755 "$work" "$dir"
-    chown nobody "$dir/home" "$dir/tmp"
-    as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
-  fi
-  # shellcheck disable=SC2086 # as_user is a command of its own words
-  (cd "$dir" && HOME=$dir/home TMPDIR=$dir/tmp $as_user lintian --pedantic --display-info \
-    --display-experimental --show-overrides --tag-display-limit 0 "${1##*/}" 2>&1) || true
-  rm -rf "$dir"
 }

@@ -5,7 +5,7 @@
 # with gpgcheck and repo_gpgcheck on as its .repo file sets them: Debian's
 # own dnf 4, as root on this host, into a scratch --installroot whose rpm
 # database holds the host's C library. The repositories are made by the
-# release's own steps with throwaway keys A and B (tests/package/common.sh),
+# release's own steps with throwaway keys A and B (tests/package/release-steps.sh),
 # one at a time at the same file:// URL: README.md's lines, with that URL
 # put in, install 0.9.8 from one signed by A alone; `dnf upgrade` takes,
 # for a user of every release, 0.9.9, signed by A, whose key file names B
@@ -29,6 +29,9 @@
 # Usage: dnf.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/release-steps.sh"
+. "$(dirname "$0")/debs.sh"
+. "$(dirname "$0")/readme.sh"
 load_facts "$1"
 case " $architectures " in
   *" amd64 "*) ;;
@@ -184,7 +187,7 @@ cp -a "$repositories/release-signed-by-b" "$repositories/tampered-repomd"
 sed -i 's|<revision>\([0-9]*\)</revision>|<revision>\11</revision>|' "$repositories/tampered-repomd/rpm/repodata/repomd.xml"
 ! cmp -s "$repositories"/{release-signed-by-b,tampered-repomd}/rpm/repodata/repomd.xml || die "repomd.xml has no revision to change"
 # Packages that the metadata, signed by B, lists as they are: the release's
-# with its signature removed, or signed by A (finish-release.sh, the
+# with its signature removed, or signed by A (sum-and-sign.sh, the
 # release's signing step), which the key file no longer names.
 mkdir "$work/unsigned" "$work/signed-by-a"
 cp "$rpm_file" "$work/unsigned/"

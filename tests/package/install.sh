@@ -9,7 +9,7 @@
 # whose locale archive holds the locale can prove; `man sheetsize` finds the
 # page; and `apt purge` leaves none of the package's files behind.
 # Then, in the same root, the release's apt repository, made by its own
-# steps with throwaway keys A and B (tests/package/common.sh): README.md's
+# steps with throwaway keys A and B (tests/package/release-steps.sh): README.md's
 # lines, with the repository's URL put in and under umask 077, leave a
 # keyring that apt's own user reads, binary as a .gpg one must be; they
 # refuse a repository whose InRelease or whose Packages was tampered with,
@@ -26,6 +26,9 @@
 # Usage: install.sh FACTS RELEASE
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/release-steps.sh"
+. "$(dirname "$0")/debs.sh"
+. "$(dirname "$0")/readme.sh"
 if [ "${1-}" = --inside ]; then
   # The root goes with all in it, this scratch too: a failure prints what it needs.
   in_root

@@ -7,6 +7,7 @@
 # Usage: lintian.sh FACTS ARCH
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/debs.sh"
 load_facts "$1"
 deb=$out/$(fact "$2" deb)
 need "$deb"

@@ -9,7 +9,7 @@
 # facts whose source_dir is the clone. So a mistake in a step that the
 # checks call (signing, the repository, the tarball, the key's test) runs
 # on copies of the release's files, and a mistake in a check shows on
-# package.broken-inputs' spoiled inputs (`broken.sh CHECK`). A row with
+# package.broken-inputs' spoiled inputs (`broken-inputs.sh CHECK`). A row with
 # "Needs: rebuild" is committed in its clone, which makes and checks its
 # own release, with the release's settings; one with "Needs: root" runs a
 # check that makes Debian roots or installroots. Such rows run only with

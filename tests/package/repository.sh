@@ -3,7 +3,7 @@
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The release's repository step (packaging/make-repository.sh), run on
 # copies of the release signed with a throwaway key A that names a key B
-# as next (tests/package/common.sh), and on the release's own repository
+# as next (tests/package/release-steps.sh), and on the release's own repository
 # where the release is signed:
 # - apt: a Release dated the release date, with no Valid-Until, SHA256
 #   sums alone, Acquire-By-Hash and the table's architectures; each index
@@ -39,6 +39,8 @@
 # Usage: repository.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/release-steps.sh"
+. "$(dirname "$0")/debs.sh"
 load_facts "$1"
 load_decision
 if [ "$decided" != release ]; then

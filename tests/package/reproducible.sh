@@ -37,6 +37,7 @@
 # Usage: reproducible.sh FACTS [--compare-with DIR]
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/release-steps.sh"
 load_facts "$1"
 load_decision
 compare_with='' signed=''
@@ -153,7 +154,7 @@ tells_not "$work/placeholders.log" "not a release" "lies in the future"
 git -C "$clone" checkout -q src/main.cpp
 ! configure_clone "$work/weak.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_weak" "${named[@]}" ||
   die "configuring with a further key of RSA 2048 passed: $(cat "$work/weak.log.raw")"
-tells "$work/weak.log" "signing-key.sh: $key_weak signs with a key that is not RSA of 3072 bits or more"
+tells "$work/weak.log" "check-key.sh: $key_weak signs with a key that is not RSA of 3072 bits or more"
 tells_not "$work/weak.log" "is the placeholder"
 # An entry dated the day after the release and now, not committed, whose
 # further key expires within two years of it.
@@ -167,8 +168,8 @@ configure_clone "$work/future.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_soon" "$
   die "configuring a release of $day with a further key that expires within a year failed: $(cat "$work/future.log.raw")"
 tells "$work/future.log" "The release time $day 00:00 UTC lies in the future" \
   "release-decision.sh: not a release: the files that make it differ from HEAD ($commit): packaging/changelog; it makes no" \
-  "release-decision.sh: SHEETSIZE_SIGNING_KEY is set, but only a release is signed" "signing-key.sh: ${key_soon: -16} expires on "
-grep -qF "signing-key.sh: $key_soon signs beside the release's key until then" "$work/future.log" ||
+  "release-decision.sh: SHEETSIZE_SIGNING_KEY is set, but only a release is signed" "check-key.sh: ${key_soon: -16} expires on "
+grep -qF "check-key.sh: $key_soon signs beside the release's key until then" "$work/future.log" ||
   die "configuring does not say that $key_soon signs until it expires: $(cat "$work/future.log.raw")"
 git -C "$clone" checkout -q packaging/changelog
 [ -z "$(git -C "$clone" status --porcelain)" ] || die "the clone differs from $commit: $(git -C "$clone" status --porcelain)"
@@ -289,7 +290,7 @@ echo "built again with src/main.cpp changed: no release file rewritten, and it s
 # that it names are what holds it (a blank line keeps CMakePresets.json
 # JSON).
 if [ "$decided" = release ]; then
-  held=(CMakeLists.txt CMakePresets.json cmake/architectures.cmake packaging/finish-release.sh)
+  held=(CMakeLists.txt CMakePresets.json cmake/architectures.cmake packaging/sum-and-sign.sh)
   for path in "${held[@]}"; do
     line='# an uncommitted line'
     [ "$path" != CMakePresets.json ] || line=

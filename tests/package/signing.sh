@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
-# The release's signing step (packaging/finish-release.sh), run on copies of
+# The release's signing step (packaging/sum-and-sign.sh), run on copies of
 # the release files with a throwaway key made here, in a GnuPG home
 # of the check's own: every signed .rpm verifies under rpm's enforcing
 # policy once the exported key is imported, where the unsigned one fails;
@@ -23,6 +23,7 @@
 # Usage: signing.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/release-steps.sh"
 load_facts "$1"
 load_decision
 src=$source_dir sums=$checksums
@@ -41,7 +42,7 @@ signed=$work/signed
 mkdir "$signed"
 for f in $files; do cp "$(as_made "$f")" "$signed/"; done
 # shellcheck disable=SC2086 # a list of file names
-SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$signed" "$release_epoch" "$sums" "$signature" "$public_key" $files
+SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/sum-and-sign.sh" "$signed" "$release_epoch" "$sums" "$signature" "$public_key" $files
 need "$signed/$sums" "$signed/$signature" "$signed/$public_key"
 # Armored, as the .asc names promise and tools that fetch them expect.
 for f in "$signature:SIGNATURE" "$public_key:PUBLIC KEY BLOCK"; do
@@ -121,8 +122,8 @@ refused() { # NAME KEY PATH MESSAGE
   mkdir "$refused"
   cp "$out/$record" "$(as_made "$rpm")" "$refused/"
   for f in "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$refused/$f"; done
-  ! PATH=$path SOURCE_DATE_EPOCH=$when SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" "$refused" "$when" "$sums" \
-    "$signature" "$public_key" "$rpm" "$record" 2>"$refused.log" || die "finish-release.sh signed with the $name key"
+  ! PATH=$path SOURCE_DATE_EPOCH=$when SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/sum-and-sign.sh" "$refused" "$when" "$sums" \
+    "$signature" "$public_key" "$rpm" "$record" 2>"$refused.log" || die "sum-and-sign.sh signed with the $name key"
   grep -q -- "$message" "$refused.log" || die "the $name key was refused for another reason: $(cat "$refused.log")"
   for f in "$sums" "$signature" "$public_key"; do
     [ ! -e "$refused/$f" ] || die "the $name key left $f"
@@ -172,11 +173,11 @@ unsigned=$work/unsigned
 mkdir "$unsigned"
 cp "$out/$record" "$unsigned/"
 for f in "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$unsigned/$f"; done
-env -u SHEETSIZE_SIGNING_KEY sh "$src/packaging/finish-release.sh" "$unsigned" "$release_epoch" "$sums" "$signature" \
-  "$public_key" "$record" 2>"$work/unsigned.log" || die "finish-release.sh fails without a key: $(cat "$work/unsigned.log")"
+env -u SHEETSIZE_SIGNING_KEY sh "$src/packaging/sum-and-sign.sh" "$unsigned" "$release_epoch" "$sums" "$signature" \
+  "$public_key" "$record" 2>"$work/unsigned.log" || die "sum-and-sign.sh fails without a key: $(cat "$work/unsigned.log")"
 (cd "$unsigned" && sha256sum -c --quiet "$sums") || die "without a key, $sums is not the record's"
 for f in "$signature" "$public_key"; do
-  [ ! -e "$unsigned/$f" ] || die "without a key, finish-release.sh left an earlier build's $f"
+  [ ! -e "$unsigned/$f" ] || die "without a key, sum-and-sign.sh left an earlier build's $f"
 done
 
 # Handed a DECISION that is no release, as WHAT, it removes an earlier
@@ -186,13 +187,13 @@ not_released() { # WHAT DECISION
   dir=$(mktemp -d "$work/decided.XXXXXX")
   for f in "$record" "$sums" "$signature" "$public_key"; do echo "an earlier build's" >"$dir/$f"; done
   echo "$2" >"$dir.decision"
-  SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/finish-release.sh" --decision "$dir.decision" "$dir" "$release_epoch" "$sums" \
-    "$signature" "$public_key" "$record" 2>"$dir.log" || die "$1, finish-release.sh fails: $(cat "$dir.log")"
+  SHEETSIZE_SIGNING_KEY=$key sh "$src/packaging/sum-and-sign.sh" --decision "$dir.decision" "$dir" "$release_epoch" "$sums" \
+    "$signature" "$public_key" "$record" 2>"$dir.log" || die "$1, sum-and-sign.sh fails: $(cat "$dir.log")"
   left=$(cd "$dir" && find . -mindepth 1 -printf '%P ')
-  [ -z "$left" ] || die "$1, finish-release.sh left $left"
-  grep -qxF "finish-release.sh: ${2#* }" "$dir.log" || die "$1, finish-release.sh does not say why: $(cat "$dir.log")"
+  [ -z "$left" ] || die "$1, sum-and-sign.sh left $left"
+  grep -qxF "sum-and-sign.sh: ${2#* }" "$dir.log" || die "$1, sum-and-sign.sh does not say why: $(cat "$dir.log")"
   echo "$1: $(cat "$dir.log")"
 }
-not_released "held back" "held not a release: the files that make it differ from HEAD: packaging/finish-release.sh"
+not_released "held back" "held not a release: the files that make it differ from HEAD: packaging/sum-and-sign.sh"
 not_released "for a partial set" "partial not a release: it leaves out every architecture but one"
 echo "signed with a throwaway RSA 3072 key of 3 years: $(echo "$files" | wc -w) files; the .rpm packages verify under _pkgverify_level all, $signature under gpgv"

@@ -13,9 +13,9 @@
 #              release's: a secret key as strong, neither revoked nor
 #              expired at EPOCH; that it expires within two years is only
 #              said, since it is the key being retired.
-# Usage: signing-key.sh [--next|--further] KEY EPOCH
+# Usage: check-key.sh [--next|--further] KEY EPOCH
 set -eu
-me=signing-key.sh list=--list-secret-keys what="secret key" mode=
+me=check-key.sh list=--list-secret-keys what="secret key" mode=
 case $1 in
   --next) list=--list-keys what="public key" mode=next && shift ;;
   --further) mode=further && shift ;;

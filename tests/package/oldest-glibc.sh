@@ -9,7 +9,7 @@
 # localedef in the architecture's byte order, as dpkg-architecture knows it
 # (the release's facts). The C library that was loaded is printed, and must be
 # the oldest glibc.
-# Usage: run-on-oldest-libc.sh FACTS
+# Usage: oldest-glibc.sh FACTS
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 if [ "${1-}" = --inside ]; then
@@ -83,4 +83,4 @@ for arch in $architectures; do
   chmod 755 "$check/sheetsize-$arch"
   echo "$arch $gnu_type $order" >>"$check/manifest"
 done
-"$src/.ci/debian-root" --copy "$check" "$oldest_debian" bash /files/check/run-on-oldest-libc.sh --inside "$oldest_glibc" "$architectures"
+"$src/.ci/debian-root" --copy "$check" "$oldest_debian" bash /files/check/oldest-glibc.sh --inside "$oldest_glibc" "$architectures"

@@ -7,13 +7,13 @@
 # release too. Each row below names the check, its subject (@ is the row's
 # folder), what is spoiled and the message expected. A row's release is a
 # folder of links to the real files, copies of those it spoils, and facts
-# whose out is that folder. install.sh, dnf.sh, run-on-oldest-libc.sh and
+# whose out is that folder. install.sh, dnf.sh, oldest-glibc.sh and
 # distribution.sh judge the packages only in a Debian root, an installroot
 # or a whole build, too dear here: each is handed a missing file instead.
 # Only a whole release from a git checkout has every file that the rows
 # spoil; any other build is skipped (status 77), but one held back, which
 # fails. With CHECK, the rows of that check's script alone.
-# Usage: broken.sh FACTS [CHECK]
+# Usage: broken-inputs.sh FACTS [CHECK]
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 facts=$1 only=${2-} here=$(cd "$(dirname "$0")" && pwd)
@@ -157,20 +157,20 @@ spoiled_step() { # STEP SCRIPT
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
 # The signing step, with its signature unarmored.
-unarmored_signature() { spoiled_step finish-release.sh 's/ --armor --detach-sign/ --detach-sign/'; }
+unarmored_signature() { spoiled_step sum-and-sign.sh 's/ --armor --detach-sign/ --detach-sign/'; }
 # The signing step, which leaves the .rpm unsigned.
-unsigned_rpm() { spoiled_step finish-release.sh 's/^      \*\.rpm)$/      *.rpm-never)/'; }
+unsigned_rpm() { spoiled_step sum-and-sign.sh 's/^      \*\.rpm)$/      *.rpm-never)/'; }
 # The signing step, which also changes the .deb packages, as a step that
 # stamps them would.
 # shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 deb_changed_by_signing() {
-  spoiled_step finish-release.sh 's/^sha256sum -- "\$@" >"\$sums.new"$/for f; do case $f in *.deb) printf x >>"$f" ;; esac; done\n&/'
+  spoiled_step sum-and-sign.sh 's/^sha256sum -- "\$@" >"\$sums.new"$/for f; do case $f in *.deb) printf x >>"$f" ;; esac; done\n&/'
 }
 # The signing step, which sums the .rpm packages before it signs them.
 # shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 sums_before_signing() {
-  spoiled_step finish-release.sh '0,/^if \[ -n "\$key" \]; then$/s//sha256sum -- "$@" >"$sums.early"\n&/; 0,/^sha256sum -- "\$@" >"\$sums.new"$/s//mv "$sums.early" "$sums.new"/'
-  grep -q '^mv "$sums.early" "$sums.new"$' src/packaging/finish-release.sh || die "finish-release.sh: its checksums are not where this expects them"
+  spoiled_step sum-and-sign.sh '0,/^if \[ -n "\$key" \]; then$/s//sha256sum -- "$@" >"$sums.early"\n&/; 0,/^sha256sum -- "\$@" >"\$sums.new"$/s//mv "$sums.early" "$sums.new"/'
+  grep -q '^mv "$sums.early" "$sums.new"$' src/packaging/sum-and-sign.sh || die "sum-and-sign.sh: its checksums are not where this expects them"
 }
 # The repository step, with no by-hash indexes.
 repository_without_by_hash() { spoiled_step make-repository.sh 's/ -o APT::FTPArchive::Release::Acquire-By-Hash=yes//'; }
@@ -240,7 +240,7 @@ repository.sh||indexes_changed_after_release|Packages.gz differs from the Releas
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact "$last" deb) differs from the rebuild of
-run-on-oldest-libc.sh||no_last_deb|$(fact "$last" deb) is missing
+oldest-glibc.sh||no_last_deb|$(fact "$last" deb) is missing
 distribution.sh|debian|no_tarball|$tarball is missing"
 if [ -n "$marked" ]; then
   rows+=$'\n'"hardening.sh|$marked|unmarked_binary|$marked control-flow marking: main begins with"

@@ -6,14 +6,14 @@
 # 4.11 and later verify; then writes SUMS, the SHA256 of FILES; and with
 # the key it signs SUMS, detached and armored, as SIGNATURE, and exports the
 # public key as PUBLIC_KEY. Without a key it writes SUMS alone.
-# The key must pass signing-key.sh for the release date: EPOCH, or
+# The key must pass check-key.sh for the release date: EPOCH, or
 # SOURCE_DATE_EPOCH where it is set, as for the packages.
 # gpg runs without a terminal: a passphrase must be cached in gpg-agent.
 # With --decision DECISION, the file that holds release-decision.sh's
 # decision on this build, it makes none of them unless that is the
 # release, and then removes those of an earlier build, the last FILE (the
 # record) too, and says why.
-# Usage: [SHEETSIZE_SIGNING_KEY=KEY] finish-release.sh [--decision DECISION] OUT EPOCH SUMS SIGNATURE PUBLIC_KEY FILE...
+# Usage: [SHEETSIZE_SIGNING_KEY=KEY] sum-and-sign.sh [--decision DECISION] OUT EPOCH SUMS SIGNATURE PUBLIC_KEY FILE...
 set -eu
 decision=release
 if [ "$1" = --decision ]; then
@@ -24,7 +24,7 @@ out=$1 epoch=${SOURCE_DATE_EPOCH:-$2} sums=$3 signature=$4 public_key=$5 key=${S
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$out"
-me=finish-release.sh
+me=sum-and-sign.sh
 if [ "$decision" != release ]; then
   for record; do :; done
   rm -f "$sums" "$signature" "$public_key" "$record"
@@ -44,7 +44,7 @@ trap finish EXIT
 
 if [ -n "$key" ]; then
   gpg=$(command -v gpg) || { echo "$me: gpg is missing: install the Debian package gpg" >&2; exit 1; }
-  sh "$here/signing-key.sh" "$key" "$epoch"
+  sh "$here/check-key.sh" "$key" "$epoch"
   for f; do
     case $f in
       *.rpm)
