@@ -138,8 +138,10 @@ run_rows() { # HEAVY MAX
   done <"$work/table"
   wait
 }
+# A here-string: grep -q stops reading early, which would end cut by SIGPIPE.
+names=$(cut -d '|' -f 1 "$work/table")
 for name in $wanted; do
-  cut -d '|' -f 1 "$work/table" | grep -qx -- "$name" || die "no row of mutants.txt is named $name"
+  grep -qx -- "$name" <<<"$names" || die "no row of mutants.txt is named $name"
 done
 run_rows light "$(nproc)"
 run_rows heavy $(($(nproc) / 4 + 1))
