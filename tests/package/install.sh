@@ -26,9 +26,6 @@
 # Usage: install.sh FACTS RELEASE
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
-. "$(dirname "$0")/release-steps.sh"
-. "$(dirname "$0")/debs.sh"
-. "$(dirname "$0")/readme.sh"
 if [ "${1-}" = --inside ]; then
   # The root goes with all in it, this scratch too: a failure prints what it needs.
   in_root
@@ -153,6 +150,10 @@ EOF
   echo "late: after README's line, upgraded to the release's own /usr/bin/sheetsize"
   exit 0
 fi
+# Outside the root: the release's steps, README's commands, the repacking.
+. "$(dirname "$0")/release-steps.sh"
+. "$(dirname "$0")/debs.sh"
+. "$(dirname "$0")/readme.sh"
 
 load_facts "$1"
 release=$2 src=$source_dir deb=$out/$(fact amd64 deb)
