@@ -98,12 +98,15 @@ gpg --batch --passphrase '' --quick-add-key "$weak_subkey" rsa2048 sign 3y 2>"$w
   die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
 weak_id=$(gpg --batch --with-colons --list-keys "$weak_subkey" | awk -F: '$1 == "sub" && $3 == 2048 { print $5 }')
 # A primary key that only certifies, made three years before, whose one
-# signing subkey expired after a year.
+# signing subkey, made an hour later, expired after a year. gpg's faked
+# clock runs on from where it starts: a subkey made from the same start
+# could bear an earlier time than a primary made slowly, which gpg refuses.
 made=$(date -u -d "@$((when - 3 * 365 * 86400))" +%Y%m%dT%H%M%S)
+subkey_made=$(date -u -d "@$((when - 3 * 365 * 86400 + 3600))" +%Y%m%dT%H%M%S)
 gpg --batch --passphrase '' --faked-system-time "$made" --quick-gen-key 'sheetsize unusable <unusable@example.invalid>' \
   rsa3072 cert never 2>"$work/keygen.log" || die "gpg cannot make a key: $(cat "$work/keygen.log")"
 unusable=$(gpg --batch --with-colons --list-keys unusable@example.invalid 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }')
-gpg --batch --passphrase '' --faked-system-time "$made" --quick-add-key "$unusable" rsa3072 sign 1y 2>"$work/keygen.log" ||
+gpg --batch --passphrase '' --faked-system-time "$subkey_made" --quick-add-key "$unusable" rsa3072 sign 1y 2>"$work/keygen.log" ||
   die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
 # A key whose secret key this GnuPG home lacks, as one kept on another machine.
 public_only=$(new_key 'sheetsize public only <public-only@example.invalid>' rsa3072)
