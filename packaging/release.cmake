@@ -129,27 +129,14 @@ if(tree STREQUAL PROJECT_SOURCE_DIR)
   set(builds ${out})
 endif()
 
-# The oldest C library for each architecture, and the symbols of libc6:ARCH
-# from the Debian release that each takes them from.
 set(oldest_libc ${out}/oldest-libc)
 set(fetches)
-foreach(arch IN LISTS sheetsize_release_architectures)
-  sheetsize_architecture(${arch})
-  list(APPEND fetches ${arch}:${sheetsize_symbols_debian})
-endforeach()
-add_custom_command(OUTPUT ${oldest_libc}/fetched
-  COMMAND ${CMAKE_COMMAND} -E env ${mirrors}
-          sh ${CMAKE_CURRENT_SOURCE_DIR}/fetch-oldest-libc.sh ${oldest_libc} ${sheetsize_oldest_debian} ${fetches}
-  COMMAND ${CMAKE_COMMAND} -E touch ${oldest_libc}/fetched
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fetch-oldest-libc.sh ${CMAKE_CURRENT_SOURCE_DIR}/debian-mirror.sh
-          ${state}/mirrors
-  VERBATIM)
-
 set(made)
 set(toolchains)
 set(facts)
 foreach(arch IN LISTS sheetsize_release_architectures)
   sheetsize_architecture(${arch})
+  list(APPEND fetches ${arch}:${sheetsize_symbols_debian})
   list(APPEND toolchains ${arch}:${sheetsize_gnu_type})
   find_program(cross_compiler_${arch} ${sheetsize_gnu_type}-g++)
   if(NOT cross_compiler_${arch})
@@ -200,6 +187,16 @@ foreach(arch IN LISTS sheetsize_release_architectures)
     "${arch}_byte_order=${sheetsize_byte_order}"
     "${arch}_deb=${deb}" "${arch}_rpm=${rpm}")
 endforeach()
+
+# The oldest C library for each architecture, and the symbols of libc6:ARCH
+# from the Debian release that each takes them from.
+add_custom_command(OUTPUT ${oldest_libc}/fetched
+  COMMAND ${CMAKE_COMMAND} -E env ${mirrors}
+          sh ${CMAKE_CURRENT_SOURCE_DIR}/fetch-oldest-libc.sh ${oldest_libc} ${sheetsize_oldest_debian} ${fetches}
+  COMMAND ${CMAKE_COMMAND} -E touch ${oldest_libc}/fetched
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fetch-oldest-libc.sh ${CMAKE_CURRENT_SOURCE_DIR}/debian-mirror.sh
+          ${state}/mirrors
+  VERBATIM)
 
 # The keyring package's documents are sheetsize's, from the first build.
 list(GET sheetsize_release_architectures 0 first)
