@@ -13,13 +13,13 @@ dir=$source_dir/packaging
 need "$dir/control" "$dir/control.sh" "$dir/control.cmake"
 # The CMake reader as packages.cmake calls it, its value written to OUT.
 # shellcheck disable=SC2016 # CMake's variables, for CMake to expand
-printf '%s\n' "include(\"$dir/control.cmake\")" 'sheetsize_control(value "${PACKAGE}" "${FIELD}")' \
+printf '%s\n' 'include("${DIR}/control.cmake")' 'sheetsize_control(value "${PACKAGE}" "${FIELD}")' \
   'file(WRITE "${OUT}" "${value}")' >"$work/read.cmake"
 # READER's value of PACKAGE's FIELD, into $work/value.
 read_field() { # READER PACKAGE FIELD
   case $1 in
     control.sh) sh "$dir/control.sh" "$2" "$3" >"$work/value" ;;
-    control.cmake) cmake -DPACKAGE="$2" -DFIELD="$3" -DOUT="$work/value" -P "$work/read.cmake" ;;
+    control.cmake) cmake -DDIR="$dir" -DPACKAGE="$2" -DFIELD="$3" -DOUT="$work/value" -P "$work/read.cmake" ;;
   esac
 }
 
@@ -39,3 +39,8 @@ refused() { # PACKAGE FIELD MESSAGE
 refused no-such-package Section "no package no-such-package"
 refused sheetsize No-Such-Field "sheetsize has no field No-Such-Field"
 refused sheetsize Description:no-such-part "sheetsize has no field Description:no-such-part"
+# A file with a package's stanza twice, asked for another package's field.
+mkdir "$work/doubled"
+cp "$dir/control" "$dir/control.sh" "$dir/control.cmake" "$work/doubled/"
+printf '\n%s\n' "$(sed -n '/^Package: sheetsize-archive-keyring$/,$p' "$dir/control")" >>"$work/doubled/control"
+dir=$work/doubled refused sheetsize Section "a second stanza of sheetsize-archive-keyring"

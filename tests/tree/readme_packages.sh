@@ -27,7 +27,7 @@ echo "${line#*install -y }" | tr ' ' '\n' | sed '/^$/d' | LC_ALL=C sort -u >"$wo
 
 tree_files >"$work/files"
 grep -E '(^|/)CMakeLists\.txt$|\.cmake$' "$work/files" >"$work/cmake" || true
-grep -E '^(packaging|tests/package)/.*\.sh$|^\.ci/' "$work/files" >"$work/scripts" || true
+grep -E '^(packaging|tests/package)/.*\.sh$' "$work/files" >"$work/scripts" || true
 grep '^\.ci/' "$work/files" >"$work/ci" || true
 
 # Each name that FILEs ask for, as "FORM FILE:LINE NAME", names with a $ left out.
@@ -35,7 +35,7 @@ mentions() { # CMAKE|SCRIPT|CI FILE...
   kind=$1
   shift
   [ $# = 0 ] || awk -v kind="$kind" '
-    function take(form, name) { if (name !~ /\$/) print form, FILENAME ":" FNR, name; seen[form] = 1 }
+    function take(form, name) { if (name !~ /\$/) { print form, FILENAME ":" FNR, name; seen[form] = 1 } }
     kind == "cmake" && /^[ \t]*sheetsize_require\(/ {
       s = $0; sub(/^[ \t]*sheetsize_require\([ \t]*/, "", s); match(s, /^[^ \t)]*/)
       take("require", substr(s, 1, RLENGTH))
@@ -68,7 +68,7 @@ mentions() { # CMAKE|SCRIPT|CI FILE...
 # shellcheck disable=SC2046
 {
   mentions cmake $(cat "$work/cmake")
-  mentions script $(grep -v '^\.ci/' "$work/scripts")
+  mentions script $(cat "$work/scripts")
   mentions ci $(cat "$work/ci")
 } >"$work/mentions"
 
