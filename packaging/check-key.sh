@@ -57,7 +57,9 @@ done
 if [ -n "$short" ] && [ "$mode" = further ]; then
   echo "$me: $fpr signs beside the release's key until then; users who hold it alone must fetch the keyring again afterwards (README.md)" >&2
 elif [ -n "$short" ]; then
-  echo "$me: extend it, and then publish the key again: gpg --quick-set-expire $fpr 3y, and for its signing subkeys gpg --quick-set-expire $fpr 3y '*'" >&2
+  # Its signing subkeys by name: '*' would give its encryption subkeys an end too.
+  subs=$(echo "$keys" | awk -F: '$1 == "sub" { s = $12 ~ /s/ && $2 !~ /[er]/; next } $1 == "fpr" && s { print $10 } $1 != "fpr" { s = 0 }' | xargs)
+  echo "$me: extend it, and then publish the key again: gpg --quick-set-expire $fpr 3y${subs:+ && gpg --quick-set-expire $fpr 3y $subs}" >&2
   exit 1
 fi
 echo "$keys" | awk -F: '($1 == "pub" || $1 == "sub") && $12 ~ /s/ && $2 !~ /[er]/ { found = 1 } END { exit !found }' ||

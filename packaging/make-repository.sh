@@ -57,29 +57,9 @@ description=$(field Description)
 when=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M UTC')
 [ "$epoch" -le "$(date +%s)" ] ||
   die "the release time $when lies in the future, and apt refuses a Release dated after its clock: make the repository at $when or later"
-sh "$(dirname "$0")/check-key.sh" "$key" "$epoch"
-fingerprint() { # VARIABLE FPR
-  case $2 in
-    *[!0-9A-Fa-f]* | "") die "$1: $2 is not a fingerprint" ;;
-  esac
-  [ ${#2} = 40 ] || die "$1: $2 is not a fingerprint"
-}
-# gpg exports what it finds of several names, and says nothing of the
-# others; two names of one key are one key.
-fingerprint_of() { gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }'; }
-count=1 fingerprints=$(fingerprint_of "$key")
-for further in ${signers#"$key"}; do
-  fingerprint SHEETSIZE_SIGNING_KEY "$further"
-  sh "$(dirname "$0")/check-key.sh" --further "$further" "$epoch"
-  count=$((count + 1)) fingerprints="$fingerprints $further"
-done
-for next in ${SHEETSIZE_NEXT_KEYS-}; do
-  fingerprint SHEETSIZE_NEXT_KEYS "$next"
-  sh "$(dirname "$0")/check-key.sh" --next "$next" "$epoch"
-  count=$((count + 1)) fingerprints="$fingerprints $next"
-done
-twice=$(echo "$fingerprints" | tr ' ' '\n' | tr a-f A-F | LC_ALL=C sort | uniq -d | xargs)
-[ -z "$twice" ] || die "$twice is named twice among $shipped: name each key once"
+# Each key named, once, by the rules that configuring and the build applied.
+fingerprints=$(sh "$(dirname "$0")/check-keys.sh" "$epoch") || exit 1
+count=$(echo "$fingerprints" | wc -l)
 
 new=$repo.new
 mkdir -p "$new/deb/pool/main" "$new/rpm"

@@ -84,7 +84,7 @@ foreach(line IN LISTS said)
   message(WARNING "${line}")
 endforeach()
 add_custom_target(release_inputs
-  COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${signing_keys} "SHEETSIZE_RELEASE_KEYS=${signing_keys} ${next_keys}"
+  COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${signing_keys} SHEETSIZE_NEXT_KEYS=${next_keys}
           sh ${CMAKE_CURRENT_SOURCE_DIR}/release-inputs.sh ${out} ${state} ${sheetsize_release_epoch} ${decision}
   BYPRODUCTS ${state}/commit ${state}/decision ${state}/epoch ${state}/mirrors ${state}/keys
   VERBATIM)
@@ -248,24 +248,19 @@ else()
       message(WARNING "SHEETSIZE_MAINTAINER is the placeholder ${maintainer_placeholder}: the packages and "
         "their changelogs name it until it names who publishes them")
     endif()
-    # A further key that expires soon stops signing then; a weak, expired or revoked one never signs.
-    set(further ${signers})
-    list(REMOVE_AT further 0)
-    foreach(key IN LISTS further)
-      execute_process(COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/check-key.sh --further ${key} ${sheetsize_release_epoch}
-        ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE OUTPUT_QUIET RESULT_VARIABLE refused)
-      if(refused)
-        message(FATAL_ERROR "${said}")
-      elseif(said)
-        message(WARNING "${said}")
-      endif()
-    endforeach()
-    string(TIMESTAMP now "%s" UTC)
-    if(sheetsize_release_epoch GREATER now)
-      execute_process(COMMAND date -u -d @${sheetsize_release_epoch} "+%Y-%m-%d %H:%M UTC"
-        OUTPUT_VARIABLE when OUTPUT_STRIP_TRAILING_WHITESPACE)
-      message(WARNING "The release time ${when} lies in the future: its repository can be made at ${when} "
-        "or later, since apt refuses a Release dated after its clock")
+    # Every key judged as the build judges it, on the date that it stamps:
+    # a key that the release would refuse stops it here, not after the packages.
+    set(key_epoch ${sheetsize_release_epoch})
+    if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+      set(key_epoch $ENV{SOURCE_DATE_EPOCH})
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env SHEETSIZE_SIGNING_KEY=${signing_keys} SHEETSIZE_NEXT_KEYS=${next_keys}
+      sh ${CMAKE_CURRENT_SOURCE_DIR}/check-keys.sh ${key_epoch}
+      ERROR_VARIABLE said ERROR_STRIP_TRAILING_WHITESPACE OUTPUT_QUIET RESULT_VARIABLE refused)
+    if(refused)
+      message(FATAL_ERROR "${said}")
+    elseif(said)
+      message(WARNING "${said}")
     endif()
     list(APPEND sums ${out}/${sheetsize_signature_name} ${out}/${sheetsize_public_key_name})
     set(repository_files ${repository}/sheetsize.sources ${repository}/deb/dists/stable/InRelease
@@ -311,6 +306,15 @@ else()
       VERBATIM)
     list(APPEND finished ${repository_files})
   endif()
+endif()
+# Files stamped after the clock would be made again at every build, and apt
+# refuses a Release dated after its clock: no release before its time.
+string(TIMESTAMP now "%s" UTC)
+if(sheetsize_release_epoch GREATER now)
+  execute_process(COMMAND date -u -d @${sheetsize_release_epoch} "+%Y-%m-%d %H:%M UTC"
+    OUTPUT_VARIABLE when OUTPUT_STRIP_TRAILING_WHITESPACE)
+  message(FATAL_ERROR "The release time ${when}, of packaging/changelog's newest entry, lies in the future: "
+    "configure and build the release at ${when} or later")
 endif()
 add_custom_target(release ALL DEPENDS ${finished} ${tarball_file})
 add_dependencies(release release_inputs)

@@ -29,9 +29,9 @@
 # signing key there, which signs nothing; of the placeholder URL and
 # maintainer, where they are; of a further key that expires within two
 # years; of a work tree that differs from HEAD, and of the files that hold
-# the release back, and the key again; and of a release time in the
-# future. It refuses a further key that is too weak. A build held back is
-# no release, and fails the check.
+# the release back, and the key again. It refuses a further key that is
+# too weak, and a release time in the future, having said the rest. A
+# build held back is no release, and fails the check.
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
@@ -164,16 +164,16 @@ day=$(date -u -d "@$((after + 86400))" +%Y-%m-%d)
 { printf 'sheetsize %s (%s)\n\n  * A release to come.\n\n' "${version%.*}.$((${version##*.} + 1))" "$day" &&
   cat "$clone/packaging/changelog"; } >"$work/changelog"
 cp "$work/changelog" "$clone/packaging/changelog"
-configure_clone "$work/future.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_soon" "${named[@]}" ||
-  die "configuring a release of $day with a further key that expires within a year failed: $(cat "$work/future.log.raw")"
-tells "$work/future.log" "The release time $day 00:00 UTC lies in the future" \
+! configure_clone "$work/future.log" -DSHEETSIZE_SIGNING_KEY="$key_a $key_soon" "${named[@]}" ||
+  die "configuring a release of a time to come passed: $(cat "$work/future.log.raw")"
+tells "$work/future.log" "The release time $day 00:00 UTC, of packaging/changelog's newest entry, lies in the future" \
   "release-decision.sh: not a release: the files that make it differ from HEAD ($commit): packaging/changelog; it makes no" \
   "release-decision.sh: SHEETSIZE_SIGNING_KEY is set, but only a release is signed" "check-key.sh: ${key_soon: -16} expires on "
 grep -qF "check-key.sh: $key_soon signs beside the release's key until then" "$work/future.log" ||
   die "configuring does not say that $key_soon signs until it expires: $(cat "$work/future.log.raw")"
 git -C "$clone" checkout -q packaging/changelog
 [ -z "$(git -C "$clone" status --porcelain)" ] || die "the clone differs from $commit: $(git -C "$clone" status --porcelain)"
-echo "configured in the clone: it warns of a partial set, the placeholders, a further key that expires soon, changes and a release time to come, and refuses a weak further key"
+echo "configured in the clone: it warns of a partial set, the placeholders, a further key that expires soon and changes, and refuses a weak further key and a release time to come"
 epoch_env=(-u SOURCE_DATE_EPOCH)
 [ "$built_epoch" = "$release_epoch" ] || epoch_env=(SOURCE_DATE_EPOCH="$built_epoch")
 # Under another umask too, which the release's files must not show.
