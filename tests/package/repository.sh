@@ -3,8 +3,8 @@
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The release's repository step (packaging/make-repository.sh), run on
 # copies of the release signed with a throwaway key A that names a key B
-# as next (tests/package/release-steps.sh), and on the release's own repository
-# where the release is signed:
+# as next (tests/package/release-steps.sh), ten hours west of UTC, and
+# last on the release's own repository where the release is signed:
 # - apt: a Release dated the release date, with no Valid-Until, SHA256
 #   sums alone, Acquire-By-Hash and the table's architectures; each index
 #   that it lists has that sum and size, and stands under by-hash too; each
@@ -207,7 +207,9 @@ Architecture: all" ] || die "${f##*/}: $(dpkg-deb -f "$f" Package Version Archit
   cmp -s "$work/packaged" "$keyring" || die "${f##*/} holds other keys than $keyring"
 }
 
-# The release's own keys, from the caller's GnuPG home.
+# The release's own keys, from the caller's GnuPG home; its repository is
+# checked last, so that a fault shows first as the release's steps make it
+# here, with the same message on a signed release as on an unsigned one.
 if [ -n "$signing_key" ]; then
   # The signing keys' fingerprints (the first may be named otherwise), and
   # the next keys as they were named.
@@ -217,9 +219,6 @@ if [ -n "$signing_key" ]; then
     [ -n "$fpr" ] || die "no public key $k in ${GNUPGHOME:-~/.gnupg}, which signed the release"
     signers="$signers $fpr"
   done
-  # shellcheck disable=SC2086 # lists of fingerprints
-  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "$(xargs <<<"$signers")" $signers $next_keys
-  echo "the release's own repository, signed with $signing_keys, is as it should be"
 fi
 
 gnupg_home
@@ -234,7 +233,10 @@ packages=()
 for f in $files; do
   case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
 done
-(unset SOURCE_DATE_EPOCH && make_repository "$work/repository" "$version" "$url" "$a $b" "$c" "${packages[@]}")
+# Ten hours west of UTC, whatever the caller's zone, so that a date in
+# local time shows here alike on every machine.
+[ "$(TZ=WEST+10 date +%z)" = -1000 ] || die "date ignores TZ=WEST+10"
+(unset SOURCE_DATE_EPOCH && export TZ=WEST+10 && make_repository "$work/repository" "$version" "$url" "$a $b" "$c" "${packages[@]}")
 check_repository "$work/repository" "$url" "$release_epoch" "$a $b" "$a" "$b" "$c"
 echo "made by the release's steps with throwaway keys A and B, C next: $(find "$work/repository" -type f | wc -l) files, all as they should be"
 
@@ -378,3 +380,9 @@ not_released() { # WHAT DECISION
 }
 not_released "held back" "held not a release: the files that make it differ from HEAD: packaging/make-repository.sh"
 not_released "for a partial set" "partial not a release: it leaves out every architecture but one"
+
+if [ -n "$signing_key" ]; then
+  # shellcheck disable=SC2086 # lists of fingerprints
+  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "$(xargs <<<"$signers")" $signers $next_keys
+  echo "the release's own repository, signed with $signing_keys, is as it should be"
+fi
