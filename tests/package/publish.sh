@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
+# Publishing, as packaging/RELEASING.md gives it: its commands, as they
+# stand there, with `dest` a local folder, the host's, and run under umask
+# 077 from a tree whose build/package/repository is first an earlier
+# release's repository (0.9.9, the release's first .deb repacked), then the
+# release's own, where it is signed, or else the one that the release's
+# steps make of it with throwaway keys. The host then holds every file of
+# the release's repository, byte for byte, and still the earlier one's
+# packages, every file 644 and every folder 755; a web server that runs as
+# nobody (python3's http.server) serves each file of the release's
+# repository at its path. The manual's clean-up two days later removes
+# the earlier packages and keeps the release's. A build of fewer
+# architectures is no release, and has no repository: the check is then
+# skipped (status 77); one held back fails.
+# Usage: publish.sh FACTS
+set -eEuo pipefail
+. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/release-steps.sh"
+. "$(dirname "$0")/debs.sh"
+load_facts "$1"
+load_decision
+if [ "$decided" != release ]; then
+  echo "$why: it has no repository to publish"
+  exit 77
+fi
+for tool in rsync:rsync /usr/bin/python3:python3 curl:curl setpriv:util-linux; do
+  command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing: install the Debian package ${tool#*:}"
+done
+
+# The manual's blocks under "## Publishing": the upload, then the clean-up.
+manual=$source_dir/packaging/RELEASING.md
+awk '/^## / { f = ($0 == "## Publishing") } f && /^```sh$/ { n++; b = 1; next } b && /^```$/ { b = 0; next }
+  b { print > (dir "/block" n) }' dir="$work" "$manual"
+for n in 1 2; do
+  [ -s "$work/block$n" ] || die "$manual: its Publishing section has no block $n of commands"
+done
+grep -qx 'dest=HOST:/PATH' "$work/block1" || die "$manual: the upload no longer sets dest=HOST:/PATH: $(cat "$work/block1")"
+host=$work/host
+sed "s|^dest=HOST:/PATH\$|dest='$host'|" "$work/block1" >"$work/upload.sh"
+# The clean-up, with the upload's settings of dest and modes.
+{ grep -E '^(dest|modes)=' "$work/upload.sh" && cat "$work/block2"; } >"$work/clean-up.sh"
+
+# The repository to publish, and an earlier one for the same URL.
+url=http://127.0.0.1/sheetsize released=$repository
+first_deb=$(fact "${architectures%% *}" deb)
+gnupg_home
+if [ -z "$signing_key" ]; then
+  a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
+  packages=()
+  for f in $files; do
+    case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
+  done
+  released=$work/released
+  make_repository "$released" "$version" "$url" "$a" '' "${packages[@]}"
+else
+  # The earlier release's key is the one that signs it here.
+  a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
+fi
+mkdir "$work/earlier"
+repack_deb "$out/$first_deb" 0.9.9 "$work/earlier"
+make_repository "$work/earlier-repository" 0.9.9 "$url" "$a" '' "$work/earlier/sheetsize_0.9.9_${architectures%% *}.deb"
+
+# Runs SCRIPT from a tree whose build/package/repository is REPOSITORY,
+# as the manual is followed, under the strictest umask.
+follow() { # SCRIPT REPOSITORY
+  local top=$work/top
+  rm -rf "$top"
+  mkdir -p "$top/build/package"
+  ln -s "$2" "$top/build/package/repository"
+  (cd "$top" && umask 077 && bash -eu "$1") >"$work/follow.log" 2>&1 ||
+    die "the manual's commands fail ($1): $(cat "$work/follow.log")"
+}
+# The files of REPOSITORY, relative to it, a line each.
+files_of() { (cd "$1" && find . -type f | LC_ALL=C sort); } # REPOSITORY
+# Every file of REPOSITORY on the host, the same, and no mode but 644 and 755.
+published() { # REPOSITORY WHEN
+  local f modes
+  while read -r f; do
+    cmp -s "$1/$f" "$host/$f" || die "$2, the host's $f is not the repository's"
+  done < <(files_of "$1")
+  modes=$(find "$host" \( \( -type d ! -perm 755 \) -o \( -type f ! -perm 644 \) \) -printf '%m %p\n')
+  [ -z "$modes" ] || die "$2, published under umask 077, the host has other modes than 755 and 644: $modes"
+}
+# The host's folder, as a web server's is.
+mkdir -m 755 "$host"
+follow "$work/upload.sh" "$work/earlier-repository"
+published "$work/earlier-repository" "after the earlier release"
+follow "$work/upload.sh" "$released"
+published "$released" "after the release"
+earlier_pool=deb/pool/main/sheetsize_0.9.9_${architectures%% *}.deb
+[ -f "$host/$earlier_pool" ] || die "the release's upload removed the earlier release's $earlier_pool"
+echo "published by the manual's commands under umask 077: the release's $(files_of "$released" | wc -l) files, the earlier release's packages kept, all 644 and 755"
+
+# Served by a web server that is not root: each file of the release, over HTTP.
+chmod 755 "$work"
+setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -u -m http.server --bind 127.0.0.1 \
+  --directory "$host" 0 >"$work/server.log" 2>&1 &
+server=$!
+at_exit="kill $server 2>/dev/null || true; $at_exit"
+port=
+for _ in $(seq 50); do
+  port=$(sed -n 's/^Serving HTTP on [0-9.]* port \([0-9]*\) .*/\1/p' "$work/server.log")
+  [ -z "$port" ] || break
+  kill -0 "$server" 2>/dev/null || die "the web server stopped: $(cat "$work/server.log")"
+  sleep 0.1
+done
+[ -n "$port" ] || die "the web server does not say its port: $(cat "$work/server.log")"
+count=0
+while read -r f; do
+  curl -fsS -o "$work/fetched" "http://127.0.0.1:$port/${f#./}" 2>"$work/curl.log" ||
+    die "the web server, as nobody, does not serve ${f#./}: $(cat "$work/curl.log")"
+  cmp -s "$work/fetched" "$released/$f" || die "the web server serves another ${f#./} than the repository's"
+  count=$((count + 1))
+done < <(files_of "$released")
+echo "served over HTTP by a web server that runs as nobody: each of the $count files"
+
+follow "$work/clean-up.sh" "$released"
+published "$released" "after the clean-up"
+[ ! -e "$host/$earlier_pool" ] || die "the manual's clean-up leaves the earlier release's $earlier_pool"
+left=$(diff <(files_of "$released") <(files_of "$host")) || die "after the clean-up, the host holds other files than the release's: $left"
+echo "the manual's clean-up: the earlier release's files gone, the release's kept, all 644 and 755"
