@@ -3,15 +3,18 @@
 # Writes to RECORD what the release was built from, as Debian's .buildinfo
 # files do, so that anyone can install the same and build it again: the
 # commit (its full hash, as the file COMMIT holds it, or why there is none);
+# the settings that reach the packages' bytes: the maintainer (MAINTAINER)
+# and the release time (the file EPOCH, SOURCE_DATE_EPOCH or the
+# changelog's, as seconds since 1970 and in UTC);
 # the build host's Debian release and architecture; the versions of the tools
 # that shape the release's bytes; for each architecture the packages of its
 # cross compiler, C++ library and binutils; and each package that the build
 # fetched (in FETCHED), with the SHA256 of its file. No path, mirror or time
 # goes in: two builds of one commit on one machine give the same record.
-# Usage: build-record.sh RECORD VERSION COMMIT FETCHED ARCH:GNU_TYPE...
+# Usage: build-record.sh RECORD VERSION COMMIT EPOCH MAINTAINER FETCHED ARCH:GNU_TYPE...
 set -eu
-record=$1 version=$2 commit=$(cat "$3") fetched=$4
-shift 4
+record=$1 version=$2 commit=$(cat "$3") epoch=$(cat "$4") maintainer=$5 fetched=$6
+shift 6
 
 # The package and version that own FILE, as "PACKAGE (= VERSION)": the
 # file that a program's links end at, a library's file itself.
@@ -36,8 +39,9 @@ line() { # COMMAND...: one line of the record, indented, from COMMAND's output
 }
 # shellcheck source=/dev/null # the machine's own
 host=$(. /etc/os-release && echo "$ID $VERSION_ID ($VERSION_CODENAME)")
-printf 'Source: sheetsize\nVersion: %s\nCommit: %s\nBuild-Host: %s %s\nBuild-Tools:\n' \
-  "$version" "$commit" "$host" "$(dpkg --print-architecture)" >"$record.new"
+printf 'Source: sheetsize\nVersion: %s\nCommit: %s\nMaintainer: %s\nRelease-Time: %s (%s)\nBuild-Host: %s %s\nBuild-Tools:\n' \
+  "$version" "$commit" "$maintainer" "$epoch" "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S UTC')" "$host" \
+  "$(dpkg --print-architecture)" >"$record.new"
 for package in cmake ninja-build dpkg dpkg-dev rpm gzip xz-utils git; do
   line tool "$package"
 done

@@ -270,8 +270,8 @@ else()
   endif()
   add_custom_command(OUTPUT ${out}/${record}
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${record} ${PROJECT_VERSION} ${state}/commit
-            ${oldest_libc}/debs ${toolchains}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${state}/commit ${oldest_libc}/fetched ${installed}
+            ${state}/epoch ${SHEETSIZE_MAINTAINER} ${oldest_libc}/debs ${toolchains}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/build-record.sh ${state}/commit ${state}/epoch ${oldest_libc}/fetched ${installed}
     WORKING_DIRECTORY ${out}
     VERBATIM)
   # The packages are copied and signed in one step, which owns them here,

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The record of the build (packaging/build-record.sh) holds what rebuilding
-# the release takes: its commit, the version of each tool of the list below,
+# the release takes: its commit, the maintainer and the release time that
+# the packages carry, the version of each tool of the list below,
 # and for every architecture of the release its compiler, C++ library and
 # binutils, each the package of that architecture's cross toolchain (of the
 # build host's architecture, its own). The list is this check's own: one read from the script that
@@ -26,6 +27,10 @@ tools="cmake ninja-build dpkg dpkg-dev rpm gzip xz-utils git"
 block() { awk -v h="$1" '$0 == h { on = 1; next } /^[^ ]/ { on = 0 } on' "$record"; }
 commit=$(cat "$inputs/commit")
 grep -qxF "Commit: $commit" "$record" || fail "the record: no line \"Commit: $commit\": $(grep '^Commit' "$record" || true)"
+grep -qxF "Maintainer: $maintainer" "$record" || fail "the record: no line \"Maintainer: $maintainer\": $(grep '^Maintainer' "$record" || true)"
+epoch=$(cat "$inputs/epoch")
+want="Release-Time: $epoch ($(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S UTC'))"
+grep -qxF "$want" "$record" || fail "the record: no line \"$want\": $(grep '^Release-Time' "$record" || true)"
 block Build-Tools: >"$work/tools"
 for p in $tools; do
   grep -qE "^ $p \(= [^)]+\)$" "$work/tools" || fail "the record: Build-Tools has no version of $p"
@@ -49,5 +54,5 @@ for arch in $architectures; do
   # The block on its own, so that the message above names the one line missing.
   [ -z "$missing" ] || echo "the record's Toolchain-$arch: $(tr -d '\n' <"$work/toolchain")"
 done
-[ "$status" != 0 ] || echo "the record names commit $commit, $tools, and the toolchain of each of: $architectures"
+[ "$status" != 0 ] || echo "the record names commit $commit, its maintainer and release time, $tools, and the toolchain of each of: $architectures"
 exit $status
