@@ -4,7 +4,8 @@
 # Publishing, as packaging/RELEASING.md gives it: its commands, as they
 # stand there, with `dest` a local folder, the host's, and run under umask
 # 077 from a tree whose build/package/repository is first an earlier
-# release's repository (0.9.9, the release's first .deb repacked), then the
+# release's repository (0.9.9, the release's first .deb repacked, and its
+# first .rpm), then the
 # release's own, where it is signed, or else the one that the release's
 # steps make of it with throwaway keys. The host then holds every file of
 # the release's repository, byte for byte, and still the earlier one's
@@ -60,7 +61,13 @@ else
 fi
 mkdir "$work/earlier"
 repack_deb "$out/$first_deb" 0.9.9 "$work/earlier"
-make_repository "$work/earlier-repository" 0.9.9 "$url" "$a" '' "$work/earlier/sheetsize_0.9.9_${architectures%% *}.deb"
+# Its .rpm too, which the manual's commands take: the release's first, signed by A.
+first_rpm=
+for arch in $architectures; do
+  [ -z "$(fact "$arch" rpm)" ] || { first_rpm=$(as_made "$(fact "$arch" rpm)") && break; }
+done
+[ -n "$first_rpm" ] || die "the release has no .rpm, which the manual's commands publish"
+make_repository "$work/earlier-repository" 0.9.9 "$url" "$a" '' "$work/earlier/sheetsize_0.9.9_${architectures%% *}.deb" "$first_rpm"
 
 # Runs SCRIPT from a tree whose build/package/repository is REPOSITORY,
 # as the manual is followed, under the strictest umask.

@@ -213,11 +213,11 @@ Architecture: all" ] || die "${f##*/}: $(dpkg-deb -f "$f" Package Version Archit
 if [ -n "$signing_key" ]; then
   # The signing keys' fingerprints (the first may be named otherwise), and
   # the next keys as they were named.
-  signers=
+  own_signers=
   for k in $signing_keys; do
     fpr=$(gpg --batch --with-colons --list-keys "$k" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
     [ -n "$fpr" ] || die "no public key $k in ${GNUPGHOME:-~/.gnupg}, which signed the release"
-    signers="$signers $fpr"
+    own_signers="$own_signers $fpr"
   done
 fi
 
@@ -383,6 +383,6 @@ not_released "for a partial set" "partial not a release: it leaves out every arc
 
 if [ -n "$signing_key" ]; then
   # shellcheck disable=SC2086 # lists of fingerprints
-  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "$(xargs <<<"$signers")" $signers $next_keys
+  check_repository "$repository" "$repository_url" "$(cat "$inputs/epoch")" "$(xargs <<<"$own_signers")" $own_signers $next_keys
   echo "the release's own repository, signed with $signing_keys, is as it should be"
 fi
