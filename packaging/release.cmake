@@ -309,7 +309,11 @@ else()
 endif()
 # Files stamped after the clock would be made again at every build, and apt
 # refuses a Release dated after its clock: no release before its time.
-string(TIMESTAMP now "%s" UTC)
+# The clock itself: string(TIMESTAMP) gives SOURCE_DATE_EPOCH where it is set.
+execute_process(COMMAND date +%s OUTPUT_VARIABLE now OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "date +%s fails: no clock to judge the release time by")
+endif()
 if(sheetsize_release_epoch GREATER now)
   execute_process(COMMAND date -u -d @${sheetsize_release_epoch} "+%Y-%m-%d %H:%M UTC"
     OUTPUT_VARIABLE when OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -266,6 +266,8 @@ while IFS='|' read -r check subject spoil message; do
   dir=$work/$n-$spoil
   mkdir -m 755 "$dir" "$dir/tmp"
   for f in $files $checksums; do ln -s "$out/$f" "$dir/$f"; done
+  # A signed release's signature and key too, so that a row fails alike signed or not.
+  for f in "$signature" "$public_key"; do [ ! -e "$out/$f" ] || ln -s "$out/$f" "$dir/$f"; done
   sed "s|^out=.*|out='$dir'|" "$facts" >"$dir/facts.sh"
   (cd "$dir" && "$spoil") || die "$check: the input could not be spoiled ($spoil)"
   # A failing check keeps its scratch, here in the row's folder.

@@ -236,6 +236,7 @@ done
 # Ten hours west of UTC, whatever the caller's zone, so that a date in
 # local time shows here alike on every machine.
 [ "$(TZ=WEST+10 date +%z)" = -1000 ] || die "date ignores TZ=WEST+10"
+# shellcheck disable=SC2030 # this step's alone
 (unset SOURCE_DATE_EPOCH && export TZ=WEST+10 && make_repository "$work/repository" "$version" "$url" "$a $b" "$c" "${packages[@]}")
 check_repository "$work/repository" "$url" "$release_epoch" "$a $b" "$a" "$b" "$c"
 echo "made by the release's steps with throwaway keys A and B, C next: $(find "$work/repository" -type f | wc -l) files, all as they should be"
@@ -252,6 +253,7 @@ kinds="$(stat -f -c %T "$work") $(stat -f -c %T "$shm")"
 (cd "$work/repository" && find deb/pool rpm -maxdepth 3 \( -name 'sheetsize_*.deb' -o -name '*.rpm' \) -printf "$PWD/%p\n") >"$work/signed"
 mapfile -t signed_packages <"$work/signed"
 [ "$(TZ=EAST-14 date +%z)" = +1400 ] || die "date ignores TZ=EAST-14"
+# shellcheck disable=SC2031 # this step's alone
 (unset SOURCE_DATE_EPOCH && umask 077 && export TZ=EAST-14 && publish_repository "$shm/repository" "$version" "$url" "$a $b" "$c" "${signed_packages[@]}")
 (cd "$work/repository" && find . -type f ! -name InRelease ! -name Release.gpg ! -name repomd.xml.asc | LC_ALL=C sort) >"$work/files"
 [ "$(wc -l <"$work/files")" -gt "${#signed_packages[@]}" ] || die "the repository holds no more than its packages: $(cat "$work/files")"

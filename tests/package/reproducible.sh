@@ -30,8 +30,11 @@
 # maintainer, where they are; of a further key that expires within two
 # years; of a work tree that differs from HEAD, and of the files that hold
 # the release back, and the key again. It refuses a further key that is
-# too weak, and a release time in the future, having said the rest. A
-# build held back is no release, and fails the check.
+# too weak, and a release time in the future, having said the rest; a next
+# key too weak and a release key that expires within two years. The
+# build's first step refuses a SOURCE_DATE_EPOCH to come, and a key that
+# configuring took but that is gone by then. A build held back is no
+# release, and fails the check.
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
@@ -173,6 +176,36 @@ grep -qF "check-key.sh: $key_soon signs beside the release's key until then" "$w
   die "configuring does not say that $key_soon signs until it expires: $(cat "$work/future.log.raw")"
 git -C "$clone" checkout -q packaging/changelog
 [ -z "$(git -C "$clone" status --porcelain)" ] || die "the clone differs from $commit: $(git -C "$clone" status --porcelain)"
+# Configuring judges the next keys and the release's key as the build does.
+! configure_clone "$work/weak-next.log" -DSHEETSIZE_SIGNING_KEY="$key_a" -DSHEETSIZE_NEXT_KEYS="$key_weak" "${named[@]}" ||
+  die "configuring with a next key of RSA 2048 passed: $(cat "$work/weak-next.log.raw")"
+tells "$work/weak-next.log" "check-key.sh: $key_weak signs with a key that is not RSA of 3072 bits or more"
+! configure_clone "$work/short.log" -DSHEETSIZE_SIGNING_KEY="$key_soon" "${named[@]}" ||
+  die "configuring with a release key that expires within a year passed: $(cat "$work/short.log.raw")"
+tells "$work/short.log" "check-key.sh: ${key_soon: -16} expires on "
+# The build's first step judges the time and the keys again, on the build's
+# own date, before anything is built: a release time to come, and a key
+# that configuring took and that is gone by the build.
+key_gone=$(GNUPGHOME=$keys_home new_key 'sheetsize check gone <gone@example.invalid>' rsa3072)
+configure_clone "$work/gone.log" -DSHEETSIZE_SIGNING_KEY="$key_gone" "${named[@]}" ||
+  die "configuring with a key of RSA 3072 failed: $(cat "$work/gone.log.raw")"
+gone_dir=$(sed -n 's/^-- Build files have been written to: //p' "$work/gone.log.raw")
+[ -d "$gone_dir" ] || die "configuring does not say where it wrote the build: $(cat "$work/gone.log.raw")"
+inputs_step() { # LOG [VARIABLE=VALUE...]
+  local log=$1
+  shift
+  ! (cd "$clone" && env GNUPGHOME="$keys_home" "$@" cmake --build "$gone_dir" --target release_inputs) >"$log" 2>&1
+}
+inputs_step "$work/future-build.log" SOURCE_DATE_EPOCH=$(($(date +%s) + 86400)) ||
+  die "the build's first step took a SOURCE_DATE_EPOCH of tomorrow: $(cat "$work/future-build.log")"
+grep -q "^release-inputs.sh: the release time .* lies in the future" "$work/future-build.log" ||
+  die "the build's first step refused a SOURCE_DATE_EPOCH of tomorrow for another reason: $(cat "$work/future-build.log")"
+GNUPGHOME=$keys_home gpg --batch --yes --delete-secret-keys "$key_gone" 2>"$work/delete.log" ||
+  die "gpg cannot delete a secret key: $(cat "$work/delete.log")"
+inputs_step "$work/gone-build.log" || die "the build's first step took a key that is gone: $(cat "$work/gone-build.log")"
+grep -qF "check-key.sh: no secret key $key_gone" "$work/gone-build.log" ||
+  die "the build's first step refused a key that is gone for another reason: $(cat "$work/gone-build.log")"
+echo "judged as the build judges: a weak next key and a short release key refused at configure; a time to come and a key gone refused by the build's first step"
 echo "configured in the clone: it warns of a partial set, the placeholders, a further key that expires soon and changes, and refuses a weak further key and a release time to come"
 epoch_env=(-u SOURCE_DATE_EPOCH)
 [ "$built_epoch" = "$release_epoch" ] || epoch_env=(SOURCE_DATE_EPOCH="$built_epoch")
