@@ -19,30 +19,23 @@
 # is the table's fault; any but caught fails the check. Only a whole
 # release from a git checkout has a commit to clone (else status 77, but
 # for a build held back, which fails).
+# With --apply-only, which needs no release, every row, heavy or not, is
+# only made on a scratch copy of its file from SOURCE_DIR, by the same
+# parse and the same mutate as a run: a row whose pattern went stale, or
+# whose file or check is gone, fails there, named, and not only in a run
+# with --rebuilds --roots.
 # Usage: mutants.sh FACTS [--rebuilds] [--roots] [NAME...]
+#        mutants.sh --apply-only SOURCE_DIR
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
-facts=$1
-shift
-given=" "
-while [ "${1-}" = --rebuilds ] || [ "${1-}" = --roots ]; do
-  given+="${1#--} " && shift
-done
-load_facts "$facts"
-load_decision
-if [ "$decided" != release ] || ! is_checkout "$source_dir"; then
-  echo "not a whole release from a git checkout: no commit to make the mutants in"
-  exit 77
-fi
-table=$(dirname "$0")/mutants.txt commit=$(cat "$inputs/commit") started=$SECONDS
-# lintian runs as nobody, in scratches under this one.
-chmod 755 "$work"
+table=$(dirname "$0")/mutants.txt rows=$work/rows started=$SECONDS
 
-# The rows, one line each: NAME|FILE|NEEDS|RUN|MESSAGE, and the pattern and
-# its replacement in files of their own, whatever they hold.
-rows=$work/rows
-mkdir "$rows"
-awk -v dir="$rows" '
+# The rows, one line each in $work/table: NAME|FILE|NEEDS|RUN|MESSAGE, and
+# the pattern and its replacement in files of their own in $rows, whatever
+# they hold.
+read_table() {
+  mkdir "$rows"
+  awk -v dir="$rows" '
   function flush() {
     if (name == "") return
     if (file == "" || run == "" || message == "" || !has_pattern || !has_replace) {
@@ -73,19 +66,74 @@ awk -v dir="$rows" '
   }
   { print "mutants.txt: " NR ": not a field of a row: " $0 > "/dev/stderr"; bad = 1 }
   END { flush(); exit bad }' "$table" >"$work/table" || die "mutants.txt is out of form"
-[ -s "$work/table" ] || die "mutants.txt has no rows"
-[ -z "$(cut -d '|' -f 1 "$work/table" | sort | uniq -d)" ] || die "mutants.txt names a row twice: $(cut -d '|' -f 1 "$work/table" | sort | uniq -d)"
+  [ -s "$work/table" ] || die "mutants.txt has no rows"
+  [ -z "$(cut -d '|' -f 1 "$work/table" | sort | uniq -d)" ] || die "mutants.txt names a row twice: $(cut -d '|' -f 1 "$work/table" | sort | uniq -d)"
+}
 
-# Replaces the one PATTERN in FILE with REPLACEMENT, both files of their own.
-mutate() { # FILE PATTERN_FILE REPLACEMENT_FILE
+# Replaces the one PATTERN of FILE with REPLACEMENT, both files of their
+# own, into TARGET: FILE itself in a run, a scratch copy with --apply-only.
+mutate() { # FILE PATTERN_FILE REPLACEMENT_FILE [TARGET]
   local text pattern replace rest
+  [ -f "$1" ] || { echo "not applied: no such file $1"; return 1; }
   text=$(cat "$1" && echo .) pattern=$(cat "$2") replace=$(cat "$3")
   text=${text%.}
   rest=${text#*"$pattern"}
   [ "$rest" != "$text" ] || { echo "not applied: its pattern is not in $1"; return 1; }
   [ "${rest#*"$pattern"}" = "$rest" ] || { echo "not applied: its pattern is in $1 more than once"; return 1; }
-  printf '%s' "${text%%"$pattern"*}$replace$rest" >"$1"
+  printf '%s' "${text%%"$pattern"*}$replace$rest" >"${4-$1}"
 }
+
+# Whether the check that RUN names is in TREE's tests/package.
+has_check() { # TREE RUN
+  [ -f "$1/tests/package/${2%% *}" ] || { echo "not applied: no such Run script tests/package/${2%% *}"; return 1; }
+}
+
+# Every row made on a scratch copy of its file, which must change.
+apply_only() { # SOURCE_DIR
+  local name file needs run message copy outcome compared total applied=0
+  read_table
+  while IFS='|' read -r name file needs run message; do
+    copy=$work/$name.copy compared=0
+    outcome=$(has_check "$1" "$run" && mutate "$1/$file" "$rows/$name.pattern" "$rows/$name.replace" "$copy") ||
+      { fail "mutants.sh: the row $name ($file, $run): $outcome" && continue; }
+    # cmp: 0 the same, 1 changed, 2 no copy to compare.
+    cmp -s "$1/$file" "$copy" || compared=$?
+    case $compared in
+      1) applied=$((applied + 1)) ;;
+      0) fail "mutants.sh: the row $name ($file, $run): not applied: its replacement leaves $file as it was" ;;
+      *) fail "mutants.sh: the row $name ($file, $run): not applied: no copy of $file was made" ;;
+    esac
+  done <"$work/table"
+  total=$(wc -l <"$work/table")
+  # Counted too, so that no row can be passed over unnamed.
+  if [ "$applied" = "$total" ]; then
+    echo "all $total rows apply to $1, in $((SECONDS - started)) s"
+  else
+    fail "mutants.sh: $((total - applied)) of $total rows do not apply to $1"
+  fi
+}
+if [ "${1-}" = --apply-only ]; then
+  [ "$#" = 2 ] || die "usage: mutants.sh --apply-only SOURCE_DIR"
+  apply_only "$2"
+  exit 0
+fi
+
+facts=$1
+shift
+given=" "
+while [ "${1-}" = --rebuilds ] || [ "${1-}" = --roots ]; do
+  given+="${1#--} " && shift
+done
+load_facts "$facts"
+load_decision
+if [ "$decided" != release ] || ! is_checkout "$source_dir"; then
+  echo "not a whole release from a git checkout: no commit to make the mutants in"
+  exit 77
+fi
+commit=$(cat "$inputs/commit")
+# lintian runs as nobody, in scratches under this one.
+chmod 755 "$work"
+read_table
 
 # One row, in DIR: its clone, the mistake, and its check. Its outcome is
 # the last line of DIR/outcome.
@@ -93,7 +141,7 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
   local dir=$1 name=$2 file=$3 needs=$4 run=$5 message=$6 clone=$1/sheetsize facts=$1/facts.sh script subject
   mkdir -m 755 "$dir/tmp"
   { git clone -q --shared "$source_dir" "$clone" && git -C "$clone" checkout -q "$commit"; } || { echo "cannot clone $commit"; return; }
-  mutate "$clone/$file" "$rows/$name.pattern" "$rows/$name.replace" || return
+  has_check "$clone" "$run" && mutate "$clone/$file" "$rows/$name.pattern" "$rows/$name.replace" || return
   script=${run%% *} subject=${run#"$script"}
   if [[ " $needs " == *" rebuild "* ]]; then
     git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "mutant $name"
