@@ -92,6 +92,9 @@ short=$(new_key 'sheetsize short <short@example.invalid>' rsa3072 "$(date -u -d 
 subkey=$(new_key 'sheetsize subkey <subkey@example.invalid>' rsa3072 never)
 gpg --batch --passphrase '' --quick-add-key "$subkey" rsa3072 sign "$(date -u -d "$day + 1 year" +%Y-%m-%d)" 2>"$work/keygen.log" ||
   die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
+# And an encryption subkey, which no release judges, and its refusal's command must not touch.
+gpg --batch --passphrase '' --quick-add-key "$subkey" rsa3072 encr "$(date -u -d "$day + 1 year" +%Y-%m-%d)" 2>"$work/keygen.log" ||
+  die "gpg cannot add a subkey: $(cat "$work/keygen.log")"
 # Strong and long-lived but for a signing subkey of RSA 2048, which gpg signs with, being the newest.
 weak_subkey=$(new_key 'sheetsize weak subkey <weak-subkey@example.invalid>' rsa3072 never)
 gpg --batch --passphrase '' --quick-add-key "$weak_subkey" rsa2048 sign 3y 2>"$work/keygen.log" ||
@@ -169,6 +172,20 @@ unusable $unusable has no signing key that is neither expired nor revoked
 public-only $public_only no secret key $public_only
 two-keys twin.example.invalid twin.example.invalid names 2 keys: name it by its fingerprint
 EOF
+
+# The command that the subkey key's refusal names extends the key and its
+# signing subkey alone: run as given, the key passes, and its encryption
+# subkey keeps its end.
+subkeys() { gpg --batch --with-colons --list-keys "$subkey" | awk -F: -v cap="$1" '$1 == "sub" { s = $12 ~ cap; e = $7; next } $1 == "fpr" && s { print $10 " " e } { s = 0 }'; } # CAPABILITY
+signing_sub=$(subkeys s) encrypting_sub=$(subkeys e)
+extend=$(sed -n 's/^check-key\.sh: extend it, and then publish the key again: //p' "$work/subkey.log")
+[ "$extend" = "gpg --quick-set-expire $subkey 3y && gpg --quick-set-expire $subkey 3y ${signing_sub%% *}" ] ||
+  die "the subkey key's refusal names a subkey that does not sign, or not its signing subkey ${signing_sub%% *}: $extend"
+(eval "${extend//gpg /gpg --batch }") >"$work/extend.log" 2>&1 || die "the refusal's command fails: $(cat "$work/extend.log")"
+sh "$src/packaging/check-key.sh" "$subkey" "$when" 2>"$work/extended.log" ||
+  die "extended as its refusal says, the subkey key is still refused: $(cat "$work/extended.log")"
+[ "$(subkeys e)" = "$encrypting_sub" ] || die "extended as its refusal says, the encryption subkey's end moved: $encrypting_sub, now $(subkeys e)"
+echo "extended as its refusal says ($extend): the key passes, its encryption subkey's end unchanged"
 
 # Without a key it sums alone, and leaves no earlier build's signature or
 # key beside checksums that they do not sign.
