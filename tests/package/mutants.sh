@@ -73,14 +73,30 @@ read_table() {
 # Replaces the one PATTERN of FILE with REPLACEMENT, both files of their
 # own, into TARGET: FILE itself in a run, a scratch copy with --apply-only.
 mutate() { # FILE PATTERN_FILE REPLACEMENT_FILE [TARGET]
-  local text pattern replace rest
+  local found=0 made
+  made=$(mktemp "$work/mutated.XXXXXX")
   [ -f "$1" ] || { echo "not applied: no such file $1"; return 1; }
-  text=$(cat "$1" && echo .) pattern=$(cat "$2") replace=$(cat "$3")
-  text=${text%.}
-  rest=${text#*"$pattern"}
-  [ "$rest" != "$text" ] || { echo "not applied: its pattern is not in $1"; return 1; }
-  [ "${rest#*"$pattern"}" = "$rest" ] || { echo "not applied: its pattern is in $1 more than once"; return 1; }
-  printf '%s' "${text%%"$pattern"*}$replace$rest" >"${4-$1}"
+  # Each file whole as one record (no file has a \001), the pattern found as
+  # text by index(), at once: bash's ${text#*"$pattern"} is slow on long files.
+  awk -v pattern_file="$2" -v replace_file="$3" -v made="$made" 'BEGIN { RS = "\001" }
+    function whole(f,   s) { s = ""; if ((getline s <f) < 0) exit 4; close(f); return s }
+    { text = $0 }
+    END {
+      pattern = whole(pattern_file); replace = whole(replace_file)
+      at = index(text, pattern)
+      if (pattern == "" || at == 0) exit 2
+      rest = substr(text, at + length(pattern))
+      if (index(rest, pattern)) exit 3
+      printf "%s", substr(text, 1, at - 1) replace rest >made
+    }' "$1" || found=$?
+  case $found in
+    0) ;;
+    2) echo "not applied: its pattern is not in $1"; return 1 ;;
+    3) echo "not applied: its pattern is in $1 more than once"; return 1 ;;
+    *) echo "not applied: awk cannot read $1 or the row (status $found)"; return 1 ;;
+  esac
+  # Written into, so that FILE keeps its mode, which a commit of it records.
+  cat "$made" >"${4-$1}" && rm -f "$made"
 }
 
 # Whether the check that RUN names is in TREE's tests/package.
