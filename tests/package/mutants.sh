@@ -11,7 +11,8 @@
 # on copies of the release's files, and a mistake in a check shows on
 # package.broken-inputs' spoiled inputs (`broken-inputs.sh CHECK`). A row with
 # "Needs: rebuild" is committed in its clone, which makes and checks its
-# own release, with the release's settings; one with "Needs: root" runs a
+# own release, with the release's settings, signed with its keys where it
+# is signed; one with "Needs: root" runs a
 # check that makes Debian roots or installroots. Such rows run only with
 # --rebuilds, --roots or both, as they need; the others are named as left
 # out. Each row is reported caught, with the message, or survived,
@@ -161,9 +162,12 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
   script=${run%% *} subject=${run#"$script"}
   if [[ " $needs " == *" rebuild "* ]]; then
     git -C "$clone" -c user.name=sheetsize -c user.email=check@example.invalid commit -qam "mutant $name"
+    # Signed as the release is, with its keys, URL and next keys, or unsigned as it is.
     (cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
       -DSHEETSIZE_MAINTAINER="$maintainer" -DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" \
-      -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" && cmake --build --preset package) >"$dir/build.log" 2>&1 ||
+      -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" -DSHEETSIZE_SIGNING_KEY="$signing_keys" \
+      -DSHEETSIZE_NEXT_KEYS="$next_keys" -DSHEETSIZE_REPOSITORY_URL="$repository_url" &&
+      cmake --build --preset package) >"$dir/build.log" 2>&1 ||
       { echo "survived: its release failed to build: $(tail -n 3 "$dir/build.log" | tr '\n' ' ')"; return; }
     facts=$clone/build/package/release-facts.sh
   else
