@@ -7,9 +7,7 @@
 # record of the build) and nothing else, no other package lies beside
 # them, and `sha256sum -c` passes; so does README's command that checks one
 # downloaded file, run as written on a folder with the checksums and that
-# file alone, and it fails on a damaged copy. On a signed release, README's
-# gpg line verifies the release's own signature, and `rpm -K` its own .rpm
-# packages once README's `rpm --import` took its key. Any other set of
+# file alone, and it fails on a damaged copy. Any other set of
 # architectures is no release: it has no checksums, record or signature.
 # A build held back is no release either, and fails.
 # Usage: checksums.sh FACTS
@@ -51,33 +49,3 @@ run || die "README's command fails for $package: $(cat "$work/readme.log")"
 echo "README's command: $(cat "$work/readme.log")"
 printf x >>"$work/download/$package"
 ! run || die "README's command passes a damaged $package: $(cat "$work/readme.log")"
-
-# A signed release: README's gpg line, as written, on the release's own
-# checksums, signature and key, in a GnuPG home of its own; and each of its
-# own .rpm packages, once README's `rpm --import` took the key, passes
-# `rpm -K` under rpm's enforcing policy.
-[ -n "$signing_key" ] || exit 0
-line=$(grep -m 1 '^gpg --import .* && gpg --verify ' "$readme") || die "$readme has no gpg --verify line"
-cp "$signature" "$public_key" "$work/download/"
-cp "$sums" "$work/download/"
-home=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
-at_exit="GNUPGHOME='$home' gpgconf --kill all; rm -rf '$home'"
-(cd "$work/download" && GNUPGHOME=$home sh -c "$line") >"$work/verify.log" 2>&1 ||
-  die "README's gpg line fails on the release's own $signature: $(cat "$work/verify.log")"
-grep -q '^gpg: Good signature' "$work/verify.log" || die "README's gpg line says no good signature: $(cat "$work/verify.log")"
-echo "README's gpg line on the release's own $signature: $(grep -m 1 '^gpg: Good signature' "$work/verify.log")"
-import=$(grep -m 1 '^rpm --import ' "$readme") || die "$readme has no rpm --import line"
-import=${import%%#*}
-mkdir "$work/rpm"
-rpm --root "$work/rpm" --initdb
-(cd "$out" && sh -c "${import/rpm /rpm --root $work/rpm }") >"$work/import.log" 2>&1 ||
-  die "README's rpm --import fails on the release's own $public_key: $(cat "$work/import.log")"
-for f in $files; do
-  case $f in
-    *.rpm)
-      rpm --root "$work/rpm" -Kv --define '_pkgverify_level all' "$out/$f" >"$work/rpm-k.log" 2>&1 ||
-        die "rpm -K fails on the release's own $f: $(cat "$work/rpm-k.log")"
-      echo "rpm -K on the release's own $f: $(grep -m 1 'Signature' "$work/rpm-k.log" | xargs)"
-      ;;
-  esac
-done

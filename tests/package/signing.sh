@@ -15,7 +15,9 @@
 # key is not here, a name of two keys, and any where gpg is missing,
 # rpmsign cannot sign the .rpm, gpg cannot sign the checksums or exports no
 # public key: each leaving none of an earlier build's checksums, signature
-# or key. Without a key the step sums alone, and leaves no earlier
+# or key. On a signed release, README's gpg line verifies the release's own
+# signature, and `rpm -K` its own .rpm packages once README's `rpm
+# --import` took its key. Without a key the step sums alone, and leaves no earlier
 # signature or key. Handed a decision (--decision) that is no release, held
 # back or of a partial set, it signs nothing, leaves none of them, nor the
 # record, and says the decision's why. A build of fewer architectures has
@@ -217,3 +219,34 @@ not_released() { # WHAT DECISION
 not_released "held back" "held not a release: the files that make it differ from HEAD: packaging/sum-and-sign.sh"
 not_released "for a partial set" "partial not a release: it leaves out every architecture but one"
 echo "signed with a throwaway RSA 3072 key of 3 years: $(echo "$files" | wc -w) files; the .rpm packages verify under _pkgverify_level all, $signature under gpgv"
+
+# A signed release: README's gpg line, as written, on the release's own
+# checksums, signature and key, in a GnuPG home of its own; and each of its
+# own .rpm packages, once README's `rpm --import` took the key, passes
+# `rpm -K` under rpm's enforcing policy.
+[ -n "$signing_key" ] || exit 0
+readme=$src/README.md
+line=$(grep -m 1 '^gpg --import .* && gpg --verify ' "$readme") || die "$readme has no gpg --verify line"
+mkdir "$work/download"
+(cd "$out" && cp "$sums" "$signature" "$public_key" "$work/download/")
+home=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
+at_exit="GNUPGHOME='$home' gpgconf --kill all; rm -rf '$home'; $at_exit"
+(cd "$work/download" && GNUPGHOME=$home sh -c "$line") >"$work/verify.log" 2>&1 ||
+  die "README's gpg line fails on the release's own $signature: $(cat "$work/verify.log")"
+grep -q '^gpg: Good signature' "$work/verify.log" || die "README's gpg line says no good signature: $(cat "$work/verify.log")"
+echo "README's gpg line on the release's own $signature: $(grep -m 1 '^gpg: Good signature' "$work/verify.log")"
+import=$(grep -m 1 '^rpm --import ' "$readme") || die "$readme has no rpm --import line"
+import=${import%%#*}
+mkdir "$work/own-rpm"
+rpm --root "$work/own-rpm" --initdb
+(cd "$out" && sh -c "${import/rpm /rpm --root $work/own-rpm }") >"$work/import.log" 2>&1 ||
+  die "README's rpm --import fails on the release's own $public_key: $(cat "$work/import.log")"
+for f in $files; do
+  case $f in
+    *.rpm)
+      rpm --root "$work/own-rpm" -Kv --define '_pkgverify_level all' "$out/$f" >"$work/rpm-k.log" 2>&1 ||
+        die "rpm -K fails on the release's own $f: $(cat "$work/rpm-k.log")"
+      echo "rpm -K on the release's own $f: $(grep -m 1 'Signature' "$work/rpm-k.log" | xargs)"
+      ;;
+  esac
+done
