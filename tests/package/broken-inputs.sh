@@ -210,6 +210,20 @@ rebuild_with_a_change() {
   f=rebuilt/$(fact "$last" deb)
   rm "$f" && cp "$out/${f#rebuilt/}" "$f" && printf x >>"$f"
 }
+# A rebuild, elsewhere, whose first .deb holds the page with another time
+# stamp, packed again with the release's time and compression, so that the
+# failure has the page's mtime to name among few other differences.
+rebuild_with_another_page_time() {
+  local deb
+  deb=$(fact "$first" deb)
+  mkdir rebuilt
+  for f in $files $checksums; do ln -s "$out/$f" "rebuilt/$f"; done
+  # Run where a failure does not end it, each step must pass for the next.
+  rm "rebuilt/$deb" && (umask 022 && dpkg-deb -R "$out/$deb" tree) &&
+    [ -f tree/usr/share/man/man1/sheetsize.1.gz ] && touch -d @86400 tree/usr/share/man/man1/sheetsize.1.gz &&
+    SOURCE_DATE_EPOCH=$(cat "$inputs/epoch") dpkg-deb --root-owner-group -Zgzip -b tree "rebuilt/$deb" >/dev/null &&
+    rm -r tree
+}
 
 # The synopsis that lower_case_synopsis gives the .deb.
 lowered=$(control_field sheetsize Description:synopsis | sed 's/^./\l&/')
@@ -240,6 +254,7 @@ repository.sh||indexes_changed_after_release|Packages.gz differs from the Releas
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact "$last" deb) differs from the rebuild of
+reproducible.sh|--compare-with @/rebuilt|rebuild_with_another_page_time|$(fact "$first" deb): data: ./usr/share/man/man1/sheetsize.1.gz: mtime
 oldest-glibc.sh||no_last_deb|$(fact "$last" deb) is missing
 distribution.sh|debian|no_tarball|$tarball is missing"
 if [ -n "$marked" ]; then

@@ -14,7 +14,8 @@
 # checks that sign with throwaway keys; path_without, a PATH that lacks
 # some programs. The release's own steps on a check's files are
 # release-steps.sh's; README's commands readme.sh's; what is made of and
-# said of a .deb debs.sh's. A fact of the world that a check judges by (the
+# said of a .deb debs.sh's; what two release files differ in,
+# differences.sh's. A fact of the world that a check judges by (the
 # ELF machine that an rpm architecture names, the instructions that mark
 # control flow, the tools that a record must name) stays in that check;
 # the release's own facts come from the facts, packaging/ and README.

@@ -37,10 +37,12 @@
 # release, and fails the check.
 # With --compare-with, the release files are compared with those of DIR
 # alone, a rebuild made elsewhere, and nothing is built.
+# A file that differs is named with what in it differs: member and field.
 # Usage: reproducible.sh FACTS [--compare-with DIR]
 set -eEuo pipefail
 . "$(dirname "$0")/common.sh"
 . "$(dirname "$0")/release-steps.sh"
+. "$(dirname "$0")/differences.sh"
 load_facts "$1"
 load_decision
 compare_with='' signed=''
@@ -73,10 +75,11 @@ same_as() { # DIR FILE...
     elif [ -n "$signed" ] && [ "${f%.rpm}" != "$f" ]; then
       was=$(unsigned_part "$out" "$f")
       now=$(unsigned_part "$dir" "$f")
-      [ "$was" = "$now" ] || die "$f differs from the rebuild's in more than its signature"
+      [ "$was" = "$now" ] ||
+        die "$f differs from the rebuild's in more than its signature"$'\n'"$(differences --unsigned "$f" "$out/$f" "$dir/$f")"
     else
       cmp -s "$out/$f" "$dir/$f" ||
-        die "$f differs from the rebuild of $commit: $(sha256sum "$out/$f" "$dir/$f")"
+        die "$f differs from the rebuild of $commit: $(sha256sum "$out/$f" "$dir/$f")"$'\n'"$(differences "$f" "$out/$f" "$dir/$f")"
     fi
   done
 }
@@ -265,9 +268,11 @@ if [ "$decided" = release ]; then
         # Assigned first, so that a failure of the tool cannot pass as two empty lines.
         was=$(unsigned_part "$here/rpm" "${f##*/}")
         now=$(unsigned_part "$there/rpm" "${f##*/}")
-        [ "$was" = "$now" ] || die "the repositories' $f differ in more than their signature"
+        [ "$was" = "$now" ] || die "the repositories' $f differ in more than their signature"$'\n'"$(
+          differences --unsigned "${f#./}" "$here/$f" "$there/$f")"
         ;;
-      *) cmp -s "$here/$f" "$there/$f" || die "the repositories' $f differ: $(sha256sum "$here/$f" "$there/$f")" ;;
+      *) cmp -s "$here/$f" "$there/$f" ||
+        die "the repositories' $f differ: $(sha256sum "$here/$f" "$there/$f")"$'\n'"$(differences "${f#./}" "$here/$f" "$there/$f")" ;;
     esac
   done <"$work/here.files"
   was=$(dnf_metadata "$here")
