@@ -242,11 +242,8 @@ rpm --root "$work/own-rpm" --initdb
 (cd "$out" && sh -c "${import/rpm /rpm --root $work/own-rpm }") >"$work/import.log" 2>&1 ||
   die "README's rpm --import fails on the release's own $public_key: $(cat "$work/import.log")"
 for f in $files; do
-  case $f in
-    *.rpm)
-      rpm --root "$work/own-rpm" -Kv --define '_pkgverify_level all' "$out/$f" >"$work/rpm-k.log" 2>&1 ||
-        die "rpm -K fails on the release's own $f: $(cat "$work/rpm-k.log")"
-      echo "rpm -K on the release's own $f: $(grep -m 1 'Signature' "$work/rpm-k.log" | xargs)"
-      ;;
-  esac
+  [[ $f == *.rpm ]] || continue
+  rpm --root "$work/own-rpm" -Kv --define '_pkgverify_level all' "$out/$f" >"$work/rpm-k.log" 2>&1 ||
+    die "rpm -K fails on the release's own $f: $(cat "$work/rpm-k.log")"
+  echo "rpm -K on the release's own $f: $(grep -m 1 'Signature' "$work/rpm-k.log" | xargs)"
 done
