@@ -156,6 +156,8 @@ spoiled_step() { # STEP SCRIPT
   ! cmp -s "$source_dir/packaging/$1" "src/packaging/$1" || die "$1: the line that this spoils is not where it expects"
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
+# The manual's upload, with its first line of the publisher's modes.
+manual_upload_without_modes() { spoiled_step RELEASING.md 's/^  rsync -r $modes --relative deb\/pool /  rsync -r --relative deb\/pool /'; }
 # The signing step, with its signature unarmored.
 unarmored_signature() { spoiled_step sum-and-sign.sh 's/ --armor --detach-sign/ --detach-sign/'; }
 # The signing step, which leaves the .rpm unsigned.
@@ -248,6 +250,7 @@ signing.sh||unarmored_signature|$signature: not ASCII-armored
 signing.sh||unsigned_rpm|, signed, does not verify
 signing.sh||deb_changed_by_signing|signing changed $(fact "$first" deb)
 signing.sh||sums_before_signing|sha256sum -c $checksums fails on the signed files
+publish.sh||manual_upload_without_modes|published under umask 077, the host has other modes than 755 and 644
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
