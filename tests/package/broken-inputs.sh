@@ -151,7 +151,8 @@ record_without_binutils() { own "$record" && sed -i "/^Toolchain-$last:/,/^[^ ]/
 # the sed SCRIPT, and the row's facts pointed at it; SCRIPT must change it.
 spoiled_step() { # STEP SCRIPT
   mkdir -p src
-  cp -r "$source_dir/packaging" src/
+  # README.md too, whose commands the checks run on a signed release's own files.
+  cp -r "$source_dir/packaging" "$source_dir/README.md" src/
   sed -i "$2" "src/packaging/$1"
   ! cmp -s "$source_dir/packaging/$1" "src/packaging/$1" || die "$1: the line that this spoils is not where it expects"
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
