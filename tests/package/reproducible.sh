@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The release is its commit: a clean clone of that commit, at another path,
-# under another umask and built at another time with the release's own
+# under another umask, in another time zone and built at another time with the release's own
 # settings (architectures, maintainer, mirrors, and SOURCE_DATE_EPOCH only
 # where the release had one), gives every release file again, byte for byte. The clone's build is
 # signed, with the release's key or else a throwaway one that names a
@@ -212,10 +212,12 @@ echo "judged as the build judges: a weak next key and a short release key refuse
 echo "configured in the clone: it warns of a partial set, the placeholders, a further key that expires soon and changes, and refuses a weak further key and a release time to come"
 epoch_env=(-u SOURCE_DATE_EPOCH)
 [ "$built_epoch" = "$release_epoch" ] || epoch_env=(SOURCE_DATE_EPOCH="$built_epoch")
-# Under another umask too, which the release's files must not show.
-other_umask=077
+# Under another umask and in another time zone too (POSIX rules, which need
+# no zone files), which the release's files must not show.
+other_umask=077 other_zone=EAST-14
 [ "$(umask)" != 0077 ] || other_umask=022
-(umask "$other_umask" && cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
+[ "$(date +%z)" != +1400 ] || other_zone=WEST+10
+(umask "$other_umask" && export TZ=$other_zone && cd "$clone" && cmake --preset package -DSHEETSIZE_RELEASE_ARCHITECTURES="${architectures// /;}" \
   -DSHEETSIZE_MAINTAINER="$maintainer" -DSHEETSIZE_DEBIAN_MIRROR="$debian_mirror" \
   -DSHEETSIZE_OLDEST_MIRROR="$oldest_mirror" -DSHEETSIZE_SIGNING_KEY="$key" -DSHEETSIZE_NEXT_KEYS="$next" \
   -DSHEETSIZE_REPOSITORY_URL="$repository_url" && env "${epoch_env[@]}" cmake --build --preset package) \
@@ -223,7 +225,7 @@ other_umask=077
   { tail -n 30 "$work/build.log" >&2; die "the package workflow failed in the clone: its log is $work/build.log"; }
 
 same_as "$rebuilt" "$@"
-echo "the release is its commit $commit:" "$@"
+echo "the release is its commit $commit, made again under umask $other_umask at TZ=$other_zone:" "$@"
 
 # The dnf metadata of DIR/rpm, without what the .rpm files' signatures
 # change: each type's file, unpacked, without the packages' checksums,
