@@ -159,7 +159,7 @@ spoiled_step() { # STEP SCRIPT
 }
 # The manual's upload, with its first line of the publisher's modes.
 # shellcheck disable=SC2016 # the manual's text, not the shell's
-manual_upload_without_modes() { spoiled_step RELEASING.md 's/^  rsync -r $modes --relative deb\/pool /  rsync -r --relative deb\/pool /'; }
+manual_upload_without_modes() { spoiled_step RELEASING.md 's/^  rsync -r $options --relative deb\/pool /  rsync -r --relative deb\/pool /'; }
 # The signing step, with its signature unarmored.
 unarmored_signature() { spoiled_step sum-and-sign.sh 's/ --armor --detach-sign/ --detach-sign/'; }
 # The signing step, which leaves the .rpm unsigned.

@@ -41,10 +41,10 @@ for n in 1 2; do
 done
 grep -qx 'dest=HOST:/PATH' "$work/block1" || die "$manual: the upload no longer sets dest=HOST:/PATH: $(cat "$work/block1")"
 # The manual's upload and clean-up for the host folder DEST, as DEST.upload
-# and DEST.clean-up, the clean-up with the upload's dest and modes.
+# and DEST.clean-up, the clean-up with the upload's dest and options.
 manual_for() { # DEST
   sed "s|^dest=HOST:/PATH\$|dest='$1'|" "$work/block1" >"$1.upload"
-  { grep -E '^(dest|modes)=' "$1.upload" && cat "$work/block2"; } >"$1.clean-up"
+  { grep -E '^(dest|options)=' "$1.upload" && cat "$work/block2"; } >"$1.clean-up"
 }
 # The web server's folder, as a web server's is, and a host folder in it
 # for the release and one for its user.
@@ -92,6 +92,8 @@ for arch in $architectures; do
 done
 [ -n "$first_rpm" ] || die "the release has no .rpm, which the manual's commands publish"
 make_repository "$work/earlier-repository" 0.9.9 "$url" "$a" '' "$work/earlier/sheetsize_0.9.9_${architectures%% *}.deb" "$first_rpm"
+# Its .sources changed but not in size: the upload must tell the two apart.
+sed -i 's/^Suites: stable$/Suites: stabl0/' "$work/earlier-repository/sheetsize.sources"
 
 # Runs SCRIPT from a tree whose build/package/repository is REPOSITORY,
 # as the manual is followed, under the strictest umask.
@@ -116,7 +118,14 @@ published() { # REPOSITORY WHEN
 }
 follow "$host.upload" "$work/earlier-repository"
 published "$work/earlier-repository" "after the earlier release"
-follow "$host.upload" "$released"
+# The release's files, each with the time of the host's earlier copy:
+# rsync's quick check, size and time, would leave a changed file of the
+# same size as it was.
+cp -a "$released" "$work/to-publish"
+(cd "$work/to-publish" && find . -type f) | while read -r f; do
+  [ ! -e "$host/$f" ] || touch -r "$host/$f" "$work/to-publish/$f"
+done
+follow "$host.upload" "$work/to-publish"
 published "$released" "after the release"
 earlier_pool=deb/pool/main/sheetsize_0.9.9_${architectures%% *}.deb
 [ -f "$host/$earlier_pool" ] || die "the release's upload removed the earlier release's $earlier_pool"
@@ -132,7 +141,7 @@ while read -r f; do
 done < <(files_of "$released")
 echo "served over HTTP by a web server that runs as nobody: each of the $count files"
 
-follow "$host.clean-up" "$released"
+follow "$host.clean-up" "$work/to-publish"
 published "$released" "after the clean-up"
 [ ! -e "$host/$earlier_pool" ] || die "the manual's clean-up leaves the earlier release's $earlier_pool"
 left=$(diff <(files_of "$released") <(files_of "$host")) || die "after the clean-up, the host holds other files than the release's: $left"
