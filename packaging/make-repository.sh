@@ -34,7 +34,9 @@ if [ "${1-}" = --decision ]; then
   shift 2
 fi
 [ $# -ge 7 ] || die "usage: make-repository.sh [--decision DECISION] REPO VERSION EPOCH URL MAINTAINER DOC FILE..."
-repo=$1 version=$2 epoch=${SOURCE_DATE_EPOCH:-$3} url=${4%/} maintainer=$5 doc=$6
+# Every final slash of URL goes, not one alone: any left makes URL//deb,
+# another path to a server that keeps empty segments, as object stores do.
+repo=$1 version=$2 epoch=${SOURCE_DATE_EPOCH:-$3} url=${4%"${4##*[!/]}"} maintainer=$5 doc=$6
 shift 6
 case $repo in /*) ;; *) repo=$PWD/$repo ;; esac
 # Whatever stops it, no repository of earlier inputs is left to be uploaded.

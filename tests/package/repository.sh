@@ -23,7 +23,10 @@
 #   keys as .pgp, the name that lintian asks for), lintian-clean;
 # - the same files but the signatures when made on a tmpfs, whose folders
 #   have other sizes than those of the scratch's file system, at UTC+14 and
-#   under umask 077, every folder 755 and every file 644.
+#   under umask 077, every folder 755 and every file 644;
+# - the same files but the signatures when made for the URL with a final
+#   slash, or two, and judged with the URL alike; a .sources of URL//deb
+#   fails the check even when handed URL/.
 # A further key that expires within two years signs, and is named; a next
 # key needs no secret key here. The step refuses to date a Release in the
 # future, and a key that is weak, expired, revoked, no fingerprint, named
@@ -77,6 +80,9 @@ stanzas() { # NAME...
 check_repository() { # REPO URL EPOCH SIGNERS KEYS...
   local repo=$1 url=$2 epoch=$3 signers=$4 signer=${4%% *} keyring ids dist dir arch f sum size path want got signature signed name
   shift 4
+  # URL's final slashes go, as the step drops them: URL/ is judged as URL,
+  # and a repository of URL//deb passes under neither.
+  url=${url%"${url##*[!/]}"}
   keyring=$repo/sheetsize-archive-keyring.gpg
   need "$keyring" "$repo/sheetsize-archive-keyring.asc" "$repo/sheetsize.sources" "$repo/sheetsize.repo"
 
@@ -264,6 +270,36 @@ done <"$work/files"
 modes=$(cd "$shm/repository" && find . \( \( -type d ! -perm 755 \) -o \( -type f ! -perm 644 \) \) -printf '%m %p\n')
 [ -z "$modes" ] || die "made under umask 077, the repository has other modes than 755 and 644: $modes"
 echo "made on ${kinds#* } rather than ${kinds% *}, at UTC+14 and under umask 077: the same $(wc -l <"$work/files") files, the signatures aside, all 755 or 644"
+
+# The URL with one final slash, as a folder's is often written, or two, a
+# slip: the same files, the signatures aside, and judged with the URL. The
+# step drops every final slash, not one alone, since any kept makes
+# URL//deb, another path to a server that keeps empty segments.
+(cd "$work/repository" && find . -type f | LC_ALL=C sort) >"$work/all-files"
+for slashes in / //; do
+  here=$work/repository-for-${#slashes}-slashes
+  (unset SOURCE_DATE_EPOCH && TZ=WEST+10 publish_repository "$here" "$version" "$url$slashes" "$a $b" "$c" "${signed_packages[@]}")
+  (cd "$here" && find . -type f | LC_ALL=C sort) >"$work/slashed-files"
+  cmp -s "$work/all-files" "$work/slashed-files" ||
+    die "made for $url$slashes, the repository has other files than for $url: $(LC_ALL=C comm -3 "$work/all-files" "$work/slashed-files" | xargs)"
+  while read -r f; do
+    cmp -s "$work/repository/$f" "$here/$f" ||
+      die "$f differs when the repository is made for $url$slashes rather than $url: $(awk 'NR == FNR { a[FNR] = $0; next } $0 != a[FNR] { print; exit }' "$work/repository/$f" "$here/$f")"
+  done <"$work/files"
+  check_repository "$here" "$url" "$release_epoch" "$a $b" "$a" "$b" "$c"
+  echo "made for $url$slashes: the same $(wc -l <"$work/files") files as for $url, the signatures aside, and as they should be"
+done
+# Nor does the check, handed URL/, pass a .sources and a .repo of URL//:
+# they are read before anything else of the repository's but its keys.
+doubled=$work/doubled-slash
+mkdir "$doubled"
+cp "$work/repository"/sheetsize* "$doubled/"
+sed -i "s#^\(URIs: \|baseurl=\|gpgkey=\)$url/#\1$url//#" "$doubled/sheetsize.sources" "$doubled/sheetsize.repo"
+! (check_repository "$doubled" "$url/" "$release_epoch" "$a $b" "$a" "$b" "$c") 2>"$work/doubled.log" ||
+  die "handed $url/, the check passes a repository of $url//deb"
+grep -qxF "sheetsize.sources: has \"URIs: $url//deb\", not \"URIs: $url/deb\"" "$work/doubled.log" ||
+  die "handed $url/, the check fails a repository of $url//deb for another reason: $(cat "$work/doubled.log")"
+echo "handed $url/, the check fails a repository of $url//deb: $(cat "$work/doubled.log")"
 
 # A further key that expires within two years of the release time still
 # signs, and the step says so: it is the key being retired. Dated now where
