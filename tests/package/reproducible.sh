@@ -19,11 +19,12 @@
 # sums and names. In that clone, a second build with nothing changed
 # rewrites no release file nor the repository, nor does one with an
 # uncommitted change, which it names; one with changes to CMakeLists.txt,
-# CMakePresets.json, cmake/ and packaging/ names each and makes no
-# checksums, record or repository until they are undone; each time stamp
-# is the release time, and a build with SOURCE_DATE_EPOCH set stamps that
-# instead. Last, the clone makes a second commit and its next release in
-# the same build tree, as the block at the end of this script says.
+# CMakePresets.json, cmake/ and packaging/, and a new file, untracked, in
+# packaging/, names each and makes no checksums, record or repository
+# until they are undone; each time stamp is the release time, and a build
+# with SOURCE_DATE_EPOCH set stamps that instead. Last, the clone makes a
+# second commit and its next release in the same build tree, as the block
+# at the end of this script says.
 # First, configuring the clone in build trees of its own, with throwaway
 # keys, warns: of a set of architectures that leaves some out, and of a
 # signing key there, which signs nothing; of the placeholder URL and
@@ -328,9 +329,12 @@ echo "built again with src/main.cpp changed: no release file rewritten, and it s
 # tree, holds it back until it is committed: one in each of the places
 # that the build reads, each of which the build must name, since the files
 # that it names are what holds it (a blank line keeps CMakePresets.json
-# JSON).
+# JSON); and a new file there, untracked, which git status leaves out
+# unless asked.
 if [ "$decided" = release ]; then
-  held=(CMakeLists.txt CMakePresets.json cmake/architectures.cmake packaging/sum-and-sign.sh)
+  tracked=(CMakeLists.txt CMakePresets.json cmake/architectures.cmake packaging/sum-and-sign.sh) new=packaging/notes.txt
+  held=("${tracked[@]}" "$new")
+  [ ! -e "$clone/$new" ] || die "the clone has $new already: it cannot stand for a new file"
   for path in "${held[@]}"; do
     line='# an uncommitted line'
     [ "$path" != CMakePresets.json ] || line=
@@ -346,11 +350,12 @@ if [ "$decided" = release ]; then
     [[ " ${said#*): } " == *" $path "* || " ${said#*): } " == *" $path; "* ]] ||
       die "a build with $path changed and not committed does not name it, and so would make a release: $said"
   done
-  git -C "$clone" checkout -q "${held[@]}"
+  git -C "$clone" checkout -q "${tracked[@]}"
+  rm "$clone/$new"
   cmake --build "$rebuilt" >"$work/held.log" 2>&1 || { cat "$work/held.log" >&2; die "the build after the changes were undone failed"; }
   same_as "$rebuilt" "$checksums" "$record"
   [ -f "$rebuilt/repository/deb/dists/stable/InRelease" ] || die "the build after the changes were undone made no repository"
-  echo "built with ${held[*]} changed: held, each named, no $checksums, $record or repository until they were undone"
+  echo "built with ${tracked[*]} changed and $new new: held, each named, no $checksums, $record or repository until they were undone"
 fi
 
 # Every time stamp in a release file, one per line.
