@@ -53,8 +53,10 @@ chmod 755 "$work"
 mkdir -m 755 "$www" "$host" "$www/user"
 manual_for "$host"
 manual_for "$www/user"
+# The log is there before the server starts, which writes its port there.
+: >"$work/server.log"
 setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -u -m http.server --bind 127.0.0.1 \
-  --directory "$www" 0 >"$work/server.log" 2>&1 &
+  --directory "$www" 0 >>"$work/server.log" 2>&1 &
 server=$!
 at_exit="kill $server 2>/dev/null || true; ${at_exit-}"
 port=
