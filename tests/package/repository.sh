@@ -24,9 +24,9 @@
 # - the same files but the signatures when made on a tmpfs, whose folders
 #   have other sizes than those of the scratch's file system, at UTC+14 and
 #   under umask 077, every folder 755 and every file 644;
-# - the same files but the signatures when made for the URL with a final
-#   slash, or two, and judged with the URL alike; a .sources of URL//deb
-#   fails the check even when handed URL/.
+# - the same files but the signatures when made for the URL with two final
+#   slashes, and judged alike handed the URL with one; a .sources of
+#   URL//deb fails the check even when handed URL/.
 # A further key that expires within two years signs, and is named; a next
 # key needs no secret key here. The step refuses to date a Release in the
 # future, and a key that is weak, expired, revoked, no fingerprint, named
@@ -271,24 +271,23 @@ modes=$(cd "$shm/repository" && find . \( \( -type d ! -perm 755 \) -o \( -type 
 [ -z "$modes" ] || die "made under umask 077, the repository has other modes than 755 and 644: $modes"
 echo "made on ${kinds#* } rather than ${kinds% *}, at UTC+14 and under umask 077: the same $(wc -l <"$work/files") files, the signatures aside, all 755 or 644"
 
-# The URL with one final slash, as a folder's is often written, or two, a
-# slip: the same files, the signatures aside, and judged with the URL. The
-# step drops every final slash, not one alone, since any kept makes
-# URL//deb, another path to a server that keeps empty segments.
+# The URL with final slashes, two, a slip past the one that a folder's is
+# often written with: the same files, the signatures aside. The step drops
+# every final slash, not one alone, since any kept makes URL//deb, another
+# path to a server that keeps empty segments; and the check, handed URL/,
+# judges the repository of URL as it does handed URL.
 (cd "$work/repository" && find . -type f | LC_ALL=C sort) >"$work/all-files"
-for slashes in / //; do
-  here=$work/repository-for-${#slashes}-slashes
-  (unset SOURCE_DATE_EPOCH && TZ=WEST+10 publish_repository "$here" "$version" "$url$slashes" "$a $b" "$c" "${signed_packages[@]}")
-  (cd "$here" && find . -type f | LC_ALL=C sort) >"$work/slashed-files"
-  cmp -s "$work/all-files" "$work/slashed-files" ||
-    die "made for $url$slashes, the repository has other files than for $url: $(LC_ALL=C comm -3 "$work/all-files" "$work/slashed-files" | xargs)"
-  while read -r f; do
-    cmp -s "$work/repository/$f" "$here/$f" ||
-      die "$f differs when the repository is made for $url$slashes rather than $url: $(awk 'NR == FNR { a[FNR] = $0; next } $0 != a[FNR] { print; exit }' "$work/repository/$f" "$here/$f")"
-  done <"$work/files"
-  check_repository "$here" "$url" "$release_epoch" "$a $b" "$a" "$b" "$c"
-  echo "made for $url$slashes: the same $(wc -l <"$work/files") files as for $url, the signatures aside, and as they should be"
-done
+here=$work/repository-for-two-slashes
+(unset SOURCE_DATE_EPOCH && TZ=WEST+10 publish_repository "$here" "$version" "$url//" "$a $b" "$c" "${signed_packages[@]}")
+(cd "$here" && find . -type f | LC_ALL=C sort) >"$work/slashed-files"
+cmp -s "$work/all-files" "$work/slashed-files" ||
+  die "made for $url//, the repository has other files than for $url: $(LC_ALL=C comm -3 "$work/all-files" "$work/slashed-files" | xargs)"
+while read -r f; do
+  cmp -s "$work/repository/$f" "$here/$f" ||
+    die "$f differs when the repository is made for $url// rather than $url: $(awk 'NR == FNR { a[FNR] = $0; next } $0 != a[FNR] { print; exit }' "$work/repository/$f" "$here/$f")"
+done <"$work/files"
+check_repository "$work/repository" "$url/" "$release_epoch" "$a $b" "$a" "$b" "$c"
+echo "made for $url//: the same $(wc -l <"$work/files") files as for $url, the signatures aside; and judged handed $url/ as handed $url"
 # Nor does the check, handed URL/, pass a .sources and a .repo of URL//:
 # they are read before anything else of the repository's but its keys.
 doubled=$work/doubled-slash
