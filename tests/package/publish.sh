@@ -73,17 +73,15 @@ url=http://127.0.0.1:$port/release released=$repository
 first_deb=$(fact "${architectures%% *}" deb)
 gnupg_home
 at_exit="kill $server 2>/dev/null || true; $at_exit"
+# A signs the earlier release, the user's, and an unsigned release's here.
+a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
+packages=()
+for f in $files; do
+  case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
+done
 if [ -z "$signing_key" ]; then
-  a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
-  packages=()
-  for f in $files; do
-    case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
-  done
   released=$work/released
   make_repository "$released" "$version" "$url" "$a" '' "${packages[@]}"
-else
-  # The earlier release's key is the one that signs it here.
-  a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
 fi
 mkdir "$work/earlier"
 repack_deb "$out/$first_deb" 0.9.9 "$work/earlier"
@@ -153,10 +151,6 @@ echo "the manual's clean-up: the earlier release's files gone, the release's kep
 # published so, and README's lines, as root of a fresh root of the
 # release's Debian, which shares this machine's loopback.
 user_url=http://127.0.0.1:$port/user
-packages=()
-for f in $files; do
-  case $f in *.deb | *.rpm) packages+=("$(as_made "$f")") ;; esac
-done
 make_repository "$work/user-repository" "$version" "$user_url" "$a" '' "${packages[@]}"
 follow "$www/user.upload" "$work/user-repository"
 . "$(dirname "$0")/readme.sh"
