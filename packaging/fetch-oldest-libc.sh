@@ -2,8 +2,11 @@
 # SPDX-License-Identifier: MIT
 # Fetches what the release builds each ARCH against, with an apt
 # configuration of its own in DIR: the machine's apt state is left alone,
-# and the archive's signatures are checked against the machine's keyring as
-# usual. The mirror is debian-mirror.sh's, for OLDEST its --oldest one.
+# and the archive's signatures are checked against Debian's archive keyring
+# alone (SHEETSIZE_DEBIAN_KEYRING, as debian-mirror.sh takes it), whatever
+# else the machine's keyring or its apt settings trust: a tampered, unsigned
+# or otherwise signed mirror is refused, and nothing of it is left to use.
+# The mirror is debian-mirror.sh's, for OLDEST its --oldest one.
 #   DIR/ARCH/sysroot: the C library of OLDEST, the oldest Debian release
 #     (packaging/platform), from its cross packages (usr/GNU_TYPE/...);
 #   DIR/ARCH/libc6: libc6:ARCH of the Debian release SYMBOLS, unpacked with
@@ -18,18 +21,22 @@ mirror=$(sh "$here/debian-mirror.sh")
 oldest_mirror=$(sh "$here/debian-mirror.sh" --oldest)
 oldest_options=$(sh "$here/debian-mirror.sh" --oldest-options)
 native=$(dpkg --print-architecture)
+keyring=${SHEETSIZE_DEBIAN_KEYRING:-/usr/share/keyrings/debian-archive-keyring.gpg}
+[ -f "$keyring" ] || { echo "$keyring is missing: install the Debian package debian-archive-keyring" >&2; exit 1; }
 
 apt=$dir/apt
+# What an earlier fetch left goes first: a refused one leaves nothing to build on.
 rm -rf "$dir/debs"
-mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$dir/debs"
-: >"$apt/status"
-echo "deb [arch=$native${oldest_options:+ $oldest_options}] $oldest_mirror $oldest main" >"$apt/sources.list"
 archs=
 for pair; do
   archs="$archs,${pair%%:*}"
+  rm -rf "${dir:?}/${pair%%:*}"
 done
+mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$dir/debs"
+: >"$apt/status"
+echo "deb [arch=$native signed-by=$keyring${oldest_options:+ $oldest_options}] $oldest_mirror $oldest main" >"$apt/sources.list"
 for symbols in $(printf '%s\n' "$@" | cut -d : -f 2 | sort -u); do
-  echo "deb [arch=$(printf '%s\n' "$@" | sed -n "s/:$symbols\$//p" | paste -sd ,)] $mirror $symbols main"
+  echo "deb [arch=$(printf '%s\n' "$@" | sed -n "s/:$symbols\$//p" | paste -sd ,) signed-by=$keyring] $mirror $symbols main"
 done >>"$apt/sources.list"
 # The package cache is kept on disk, where a machine's configuration may
 # keep none: building it is most of apt's time here.
@@ -38,6 +45,8 @@ apt_() {
     -o Dir::State::Lists="$apt/lists" -o Dir::State::status="$apt/status" -o Dir::Cache="$apt/cache" \
     -o Dir::Cache::pkgcache="$apt/cache/pkgcache.bin" -o Dir::Cache::srcpkgcache="$apt/cache/srcpkgcache.bin" \
     -o APT::Architectures="$native$archs" -o Debug::NoLocking=1 \
+    -o Acquire::AllowInsecureRepositories=false -o Acquire::AllowDowngradeToInsecureRepositories=false \
+    -o Acquire::AllowWeakRepositories=false -o APT::Get::AllowUnauthenticated=false \
     -o APT::Sandbox::User="$(id -un)" "$@"
 }
 # Without Error-Mode=any, apt-get update exits 0 where a mirror cannot be reached.
@@ -57,6 +66,7 @@ for pair; do
 done
 # shellcheck disable=SC2086 # a list of package names
 (cd "$dir/debs" && apt_ download $wanted) >"$apt/download.log" 2>&1 || {
+  rm -rf "$dir/debs"
   cat "$apt/download.log" >&2
   echo "$oldest's C library (libc6-ARCH-cross, libc6-dev-ARCH-cross, linux-libc-dev-ARCH-cross) from $oldest_mirror," \
     "or libc6:ARCH from $mirror, cannot be had, as apt says above:" \
@@ -65,7 +75,6 @@ done
 }
 for pair; do
   arch=${pair%%:*}
-  rm -rf "${dir:?}/$arch"
   mkdir -p "$dir/$arch/sysroot"
   for p in libc6 libc6-dev linux-libc-dev; do
     dpkg-deb -x "$dir/debs/$p-$arch-cross"_*_all.deb "$dir/$arch/sysroot"

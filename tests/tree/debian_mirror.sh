@@ -1,9 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # packaging/debian-mirror.sh on apt sources made here, whose archives are
-# local folders (file: URIs) with a Release file each: Debian's mirror is
-# found behind another vendor's repository that names the same suite, and
-# behind the security archive; the settings win where they are set; with no
+# local folders (file: URIs) with an InRelease file each, signed by a
+# throwaway key that stands in for Debian's archive keyring (the vendor's by
+# one of its own): Debian's mirror is found behind another vendor's
+# repository that names the same suite, and behind the security archive; the settings win where they are set; with no
 # Debian archive at all it fails and names the setting; and only the oldest
 # release's own mirror is read past its Release files' Valid-Until; and the
 # fetch of the oldest C library fails, naming the mirror, where the mirror
@@ -14,13 +15,27 @@ script=$1
 # shellcheck source=../check.sh
 . "$(dirname "$0")/../check.sh"
 
-archive() { # NAME SUITE ORIGIN
+# A GnuPG home of its own, in a short folder for gpg-agent's sockets.
+GNUPGHOME=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
+export GNUPGHOME
+at_exit="gpgconf --kill all; rm -rf '$GNUPGHOME'"
+for signer in debian vendor; do
+  gpg --batch --passphrase '' --quick-gen-key "$signer archive" ed25519 sign 1d 2>"$work/keygen.log" ||
+    die "gpg cannot make a key: $(cat "$work/keygen.log")"
+done
+gpg --batch --export 'debian archive' >"$work/keyring.gpg"
+SHEETSIZE_DEBIAN_KEYRING=$work/keyring.gpg
+export SHEETSIZE_DEBIAN_KEYRING
+
+archive() { # NAME SUITE ORIGIN SIGNER
   mkdir -p "$work/$1/dists/$2"
   printf 'Origin: %s\nSuite: %s\n' "$3" "$2" >"$work/$1/dists/$2/Release"
+  gpg --batch --yes --local-user "$4 archive" --clearsign --output "$work/$1/dists/$2/InRelease" "$work/$1/dists/$2/Release"
 }
-archive debian bookworm Debian
-archive debian-security bookworm-security Debian
-archive vendor bookworm Vendor
+archive debian bookworm Debian debian
+archive debian bookworm-updates Debian debian
+archive debian-security bookworm-security Debian debian
+archive vendor bookworm Vendor vendor
 debian=file://$work/debian vendor=file://$work/vendor security=file://$work/debian-security
 
 # An apt folder named CASE whose sources.list.d holds the files given, as
