@@ -85,6 +85,16 @@ rpm_of_another_arch() {
 }
 # A binary hardened in all but control-flow marking, in the .deb of the row
 # marked with -fcf-protection, whose .rpm the facts then leave out.
+# The last row's build tree as if each compile had had -O3 more, which
+# the facts' build_dir of that row then names.
+build_with_a_flag_more() {
+  local dir
+  dir=$(fact "$last" build_dir)
+  mkdir -p build/CMakeFiles
+  cp "$dir/build.ninja" build/ && cp "$dir/CMakeFiles/rules.ninja" build/CMakeFiles/
+  sed -i 's/^  FLAGS = /&-O3 /' build/build.ninja
+  echo "${last}_build_dir='$PWD/build'" >>facts.sh
+}
 unmarked_binary() {
   local summary
   summary=$(control_field sheetsize Description:synopsis) || return
@@ -232,6 +242,7 @@ rebuild_with_another_page_time() {
 # The synopsis that lower_case_synopsis gives the .deb.
 lowered=$(control_field sheetsize Description:synopsis | sed 's/^./\l&/')
 rows="deb.sh|$highest|low_depends|is below GLIBC_
+hardening.sh|$last|build_with_a_flag_more|$last's build: the compile of main.cpp adds -O3:
 deb.sh|$first|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
 deb.sh|$first|lower_case_synopsis|Description: \"$lowered
 lintian.sh|$first|no_copyright|no-copyright-file

@@ -3,7 +3,13 @@
 # shellcheck disable=SC2154 # the release's facts, which load_facts reads
 # The binary in the .deb and in the .rpm, where ARCH has one, is one and the
 # same, and hardening-check finds it built as PIE, with fortified functions,
-# read-only relocations and immediate binding.
+# read-only relocations and immediate binding. Each compile and the link of
+# ARCH's build (its build tree's `ninja -t commands`) has the flags that the
+# release means, whole, and no other: the facts' flags, which must be the
+# flags that all get, then the table's hardening for ARCH (its row in
+# packaging/architectures) and the two prefix maps; the sysroot's; and the
+# program's own (CMakeLists.txt). Nothing of a build type or of the
+# caller's environment.
 # Not asked of hardening-check, and why:
 # - the stack protector guards only functions with arrays on their stack,
 #   of which there are none;
@@ -25,7 +31,8 @@ set -eEuo pipefail
 load_facts "$1"
 arch=$2
 gnu_type=$(fact "$arch" gnu_type)
-cflags=$(fact "$arch" cflags)
+cflags=$(fact "$arch" cflags) ldflags=$(fact "$arch" ldflags)
+sysroot=$(fact "$arch" sysroot) build_dir=$(fact "$arch" build_dir)
 deb=$out/$(fact "$arch" deb)
 rpm=$(fact "$arch" rpm)
 glibc=$oldest_glibc rpm=${rpm:+$out/$rpm}
@@ -38,6 +45,73 @@ if [ -n "$rpm" ]; then
   (cd "$work/rpm" && rpm2cpio "$rpm" >"$work/rpm.cpio" && cpio -id --quiet ./usr/bin/sheetsize <"$work/rpm.cpio")
   cmp "$bin" "$work/rpm/usr/bin/sheetsize" || die "the .deb and the .rpm hold different binaries"
 fi
+
+# The flags that the table gives ARCH beyond those that all get, with
+# time64 as dpkg-buildflags gives it, then the prefix maps: what the
+# facts' flags of ARCH end with; before them, the same for every row.
+table_flags() { # ARCH
+  local row
+  row=$(awk -v a="$1" '!/^#/ && $1 == a { for (i = 6; i <= NF; i++) printf " %s", $i }' "$source_dir/packaging/architectures")
+  echo "${row/ time64/ -D_LARGEFILE_SOURCE -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64}"
+}
+maps="-ffile-prefix-map=$tree=. -ffile-prefix-map=${sysroot%/"$arch"/sysroot}=/oldest-libc"
+row=$(table_flags "$arch") first=${architectures%% *}
+[[ " $cflags" == *"$row $maps" ]] ||
+  die "$arch's flags in the facts do not end with the table's hardening${row:+ ($row)} and the prefix maps ($maps): $cflags"
+all=${cflags%"$row $maps"} first_flags=$(fact "$first" cflags)
+[ "$all" = "${first_flags%"$(table_flags "$first") $maps"}" ] ||
+  die "$arch's flags in the facts, but for the table's and the maps, are not $first's: $all"
+# The C library's headers are the sysroot's; the compiler keeps its own,
+# C++ and built-in, in its order.
+compiler=$gnu_type-g++
+gcc_dir=$(dirname "$("$compiler" -print-libgcc-file-name)")
+own=$("$compiler" -xc++ -E -v /dev/null 2>&1 >/dev/null | sed -n '/search starts here:/,/End of search list/s/^ //p' |
+  while read -r d; do
+    d=$(realpath -sm "$d")
+    case $d/ in */c++/* | "$gcc_dir"/*) printf ' -isystem %s' "$d" ;; esac
+  done)
+includes="-nostdinc$own -isystem $sysroot/usr/$gnu_type/include"
+libc=$sysroot/usr/$gnu_type/lib
+# A command against the one meant, word by word: the flags that it adds
+# and those that it lacks, or the order where it has the same words.
+judge() { # WHAT ACTUAL EXPECTED
+  [ "$2" != "$3" ] || return 0
+  local added lost
+  added=$(comm -13 <(tr ' ' '\n' <<<"$3" | sort) <(tr ' ' '\n' <<<"$2" | sort) | paste -sd ' ')
+  lost=$(comm -23 <(tr ' ' '\n' <<<"$3" | sort) <(tr ' ' '\n' <<<"$2" | sort) | paste -sd ' ')
+  if [ -z "$added$lost" ]; then
+    fail "$arch's build: $1 has its flags in another order:
+  the build's: $2
+  the one meant: $3"
+    return
+  fi
+  fail "$arch's build: $1 ${added:+adds $added}${added:+${lost:+ and }}${lost:+lacks $lost}:
+  the build's: $2
+  the one meant: $3"
+}
+[ -f "$build_dir/build.ninja" ] || die "$arch's build tree $build_dir has no build.ninja"
+ninja -C "$build_dir" -t commands sheetsize >"$work/commands" || die "ninja cannot list the commands of $build_dir"
+compiled=0 linked=0
+while read -r -a words; do
+  [ "${words[0]}" != : ] || words=("${words[@]:2}")
+  [ "${words[0]##*/}" = "$compiler" ] || continue
+  n=${#words[@]}
+  line="${words[*]:1}"
+  if [ "${words[n - 2]}" = -c ]; then
+    compiled=$((compiled + 1))
+    object=${words[n - 3]} source=${words[n - 1]}
+    judge "the compile of ${source##*/}" "$line" \
+      "-I$tree/src $cflags $includes -fno-exceptions -fno-rtti -std=c++20 -MD -MT $object -MF $object.d -o $object -c $source"
+  else
+    linked=$((linked + 1))
+    judge "the link" "${line% && :}" "$cflags $includes --sysroot=$sysroot -B$libc/ -L$libc $ldflags -Wl,--as-needed CMakeFiles/sheetsize.dir/src/main.cpp.o -o sheetsize libprogram_name.a"
+  fi
+done <"$work/commands"
+if [ "$compiled" = 0 ] || [ "$linked" != 1 ]; then
+  die "$arch's build: $compiled compiles and $linked links by $compiler in $build_dir, not one link and a compile at least"
+fi
+[ "$status" = 0 ] || exit 1
+echo "Flags: $compiled compiles and the link of $arch's build have the facts' flags, the table's${row:- none}, the prefix maps and the sysroot's, and no other"
 
 skip="--nostackprotector --nocfprotection"
 # Older hardening-check has no branch protection check, and refuses its option.
