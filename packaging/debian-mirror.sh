@@ -30,6 +30,7 @@ keyring=${SHEETSIZE_DEBIAN_KEYRING:-/usr/share/keyrings/debian-archive-keyring.g
   echo "debian-mirror.sh: $keyring is missing: install the Debian package debian-archive-keyring" >&2
   exit 1
 }
+command -v gpgv >/dev/null || { echo "debian-mirror.sh: gpgv is missing: install the Debian package gpgv" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
