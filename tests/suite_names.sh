@@ -95,6 +95,13 @@ expand() { # SUITE
 }
 # Only the words after each kind's prefix: names may hold blanks.
 pick() { sed -n "s/^$1 //p" "$2" | LC_ALL=C sort -u; }
+# The names in A whose like B lacks, blanks aside: CMake 3.18 drops the
+# blanks from GoogleTest's names, which the list holds as later ones keep them.
+minus() { # A B
+  awk -v b="$2" 'function key(s) { gsub(/[ \t]/, "", s); return s }
+    FILENAME == b { in_b[key($0)] = 1; next }
+    !(key($0) in in_b)' "$2" "$1"
+}
 expand "$suite"
 pick want "$work/expanded" >"$work/want"
 [ -s "$work/want" ] || die "suite_names.sh: $list lists no test for the suite $suite"
@@ -105,13 +112,13 @@ pick skip "$work/expanded" >"$work/may-skip"
 pick test "$work/registered" >"$work/have"
 pick skip "$work/registered" >"$work/skippable"
 
-LC_ALL=C comm -23 "$work/want" "$work/have" | while IFS= read -r name; do
+minus "$work/want" "$work/have" | while IFS= read -r name; do
   echo "suite_names.sh: the $suite suite has no test $name, which tests/suites.txt lists"
 done >"$work/findings"
-LC_ALL=C comm -13 "$work/want" "$work/have" | while IFS= read -r name; do
+minus "$work/have" "$work/want" | while IFS= read -r name; do
   echo "suite_names.sh: the $suite suite's test $name is not in tests/suites.txt (add its line there)"
 done >>"$work/findings"
-LC_ALL=C comm -23 "$work/skippable" "$work/may-skip" | while IFS= read -r name; do
+minus "$work/skippable" "$work/may-skip" | while IFS= read -r name; do
   echo "suite_names.sh: $name may be skipped (a skip property), which tests/suites.txt does not allow in the $suite suite"
 done >>"$work/findings"
 # The tests of this run whose output has GoogleTest's skip line.
@@ -121,7 +128,7 @@ awk '
   /^<end of output>$/ { out = 0; next }
   out && /^\[  SKIPPED \] / { print name }
 ' "$log" | LC_ALL=C sort -u >"$work/skipped"
-LC_ALL=C comm -23 "$work/skipped" "$work/may-skip" | while IFS= read -r name; do
+minus "$work/skipped" "$work/may-skip" | while IFS= read -r name; do
   echo "suite_names.sh: $name was skipped, which tests/suites.txt does not allow in the $suite suite"
 done >>"$work/findings"
 
@@ -138,10 +145,10 @@ if [ -n "$run" ]; then
     [ -s "$work/run-want" ] || die "suite_names.sh: $list lists no test for the run $run"
   fi
   { sed -n 's/^[0-9]*\/[0-9]* Test: //p' "$log"; echo suite.names; } | LC_ALL=C sort -u >"$work/ran"
-  LC_ALL=C comm -23 "$work/run-want" "$work/ran" | while IFS= read -r name; do
+  minus "$work/run-want" "$work/ran" | while IFS= read -r name; do
     echo "suite_names.sh: the $run run of the $suite suite did not run $name, which tests/suites.txt lists for it"
   done >>"$work/findings"
-  LC_ALL=C comm -13 "$work/run-want" "$work/ran" | while IFS= read -r name; do
+  minus "$work/ran" "$work/run-want" | while IFS= read -r name; do
     echo "suite_names.sh: the $run run of the $suite suite ran $name, which tests/suites.txt does not list for it"
   done >>"$work/findings"
 fi

@@ -82,6 +82,12 @@ run_case sanitize-skips 0 'the sanitize suite: its 3 tests' \
   sanitize '' '' '' "one.first${nl}$gtest${nl}suite.names" '' "$gtest" all
 run_case plain-skips 1 "$gtest was skipped, which tests/suites.txt does not allow in the plain suite" \
   plain '' '' '' "one.first${nl}$gtest${nl}suite.names" '' "$gtest" all
+# CMake 3.18's GoogleTest names lack the blanks, in the build tree and the log.
+bare=$(echo "$gtest" | tr -d ' ')
+run_case sanitize-without-blanks 0 'the sanitize suite: its 3 tests as tests/suites.txt lists them, each of the all run run' \
+  sanitize '' '' all "one.first${nl}$bare${nl}suite.names" '' "$bare" all
+run_case plain-without-blanks 1 "$bare was skipped, which tests/suites.txt does not allow in the plain suite" \
+  plain '' '' all "one.first${nl}$bare${nl}suite.names" '' "$bare" all
 whole="pkg.amd64.deb${nl}pkg.armel.deb${nl}pkg.amd64.rpm${nl}pkg.record${nl}pkg.checksums${nl}suite.names"
 installs=$(sh "$fake/packaging/platform.sh" install_debians | tr ' ' '\n' | sed 's/^/pkg.install./')
 run_case package 0 'the package suite: its' package 'amd64 armel' amd64 '' "$whole$nl$installs" '' '' all
