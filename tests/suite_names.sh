@@ -2,12 +2,11 @@
 # SPDX-License-Identifier: MIT
 # suite.names, the last test of every suite (a cleanup of the fixture that
 # all its other tests require): the build tree's tests are those that
-# tests/suites.txt lists for SUITE, by name, none missing and none more; a
-# test that may be skipped there carries a skip property only where the
-# list allows it; and no test of this run that the list does not allow to
-# skip printed GoogleTest's "[  SKIPPED ]" line, read in the run's log;
-# where SHEETSIZE_SUITE_RUN names the run, as in CI, it ran what the list
-# names for that run.
+# tests/suites.txt lists for SUITE, by name, none missing and none more;
+# only those that the list lets skip carry a skip property, or printed
+# GoogleTest's "[  SKIPPED ]" line in this run (read in the run's log); and
+# where SHEETSIZE_SUITE_RUN names the run, as CI does, it ran what the list
+# names for that run, and no more.
 # ARCHITECTURES are the release's, CONDITIONS those that hold (the list's
 # header says both), each one argument of blank-separated words.
 # Usage: suite_names.sh CMAKE SOURCE_DIR BUILD_DIR SUITE ARCHITECTURES CONDITIONS
@@ -23,9 +22,9 @@ log=$build/Testing/Temporary/LastTest.log.tmp
 [ -f "$log" ] || die "suite_names.sh: $log: no log of this run, which ctest writes as it runs"
 
 # Each placeholder's words, a line "PLACEHOLDER WORD" each.
-platform="sh $src/packaging/platform.sh"
-rows=$($platform rows) || die "suite_names.sh: packaging/platform.sh cannot read the table"
-installs=$($platform install_debians) || die "suite_names.sh: packaging/platform.sh has no install_debians"
+platform=$src/packaging/platform.sh
+rows=$(sh "$platform" rows) || die "suite_names.sh: packaging/platform.sh cannot read the table"
+installs=$(sh "$platform" install_debians) || die "suite_names.sh: packaging/platform.sh has no install_debians"
 {
   for a in $architectures; do
     echo "arch $a"
