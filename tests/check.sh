@@ -6,12 +6,16 @@
 # named on the check's last line, as its evidence; at_exit, a check's own
 # clean-up, which runs first; fail, which records a failure and goes on, so
 # that the check ends with status 1 however it ends; die, which ends the
-# check at once; and tree_files, the files of a source tree.
+# check at once; and tree_files, the files of a source tree. With
+# SHEETSIZE_SITES, a folder (tests/package/sites.sh), fail and die log
+# where they were called, and a check leaves there the text of its scratch;
+# unset, they cost one test each.
 work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
 status=0
 finish() { # STATUS
   rc=$1
   [ -z "${at_exit-}" ] || eval "$at_exit" || true
+  [ -z "${SHEETSIZE_SITES-}" ] || grep -rIh -- '' "$work" >"$(mktemp "$SHEETSIZE_SITES/said.XXXXXX")" || [ "$?" = 1 ]
   # A recorded failure is no pass, nor a skip, whatever the check's last line.
   if [ "$status" != 0 ] && { [ "$rc" = 0 ] || [ "$rc" = 77 ]; }; then
     rc=1
@@ -24,8 +28,16 @@ finish() { # STATUS
   exit "$rc"
 }
 trap 'finish "$?"' EXIT
-fail() { printf '%s\n' "$*" >&2; status=1; }
-die() { printf '%s\n' "$*" >&2; exit 1; }
+# The caller's FILE:LINE:TEXT, in bash; dash knows no line, so its FILE:?:MESSAGE.
+site() {
+  if [ -n "${BASH_VERSION-}" ]; then
+    eval 'printf "%s:%s:%s\n" "${BASH_SOURCE[2]}" "${BASH_LINENO[1]}" "$(sed -n "${BASH_LINENO[1]}p" "${BASH_SOURCE[2]}")"'
+  else
+    printf '%s:?:%s\n' "$0" "$(printf '%s\n' "$*" | sed -n 1p)"
+  fi >>"$SHEETSIZE_SITES/reached"
+}
+fail() { printf '%s\n' "$*" >&2; status=1; [ -z "${SHEETSIZE_SITES-}" ] || site "$@"; }
+die() { printf '%s\n' "$*" >&2; [ -z "${SHEETSIZE_SITES-}" ] || site "$@"; exit 1; }
 
 # The files of the tree in the working directory: in a git checkout the
 # tracked ones; elsewhere, as in an unpacked tarball, every file outside a

@@ -30,7 +30,8 @@ done
 trap 'echo "${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND: failed with status $?" >&2' ERR
 # The root and this scratch in it go when the check ends: nothing to keep
 # or name, but a recorded failure still ends it with status 1.
-in_root() { trap '[ "$?" != 0 ] || exit "$status"' EXIT; }
+# SHEETSIZE_SITES's folder is not in the root: what fails there is not logged.
+in_root() { trap '[ "$?" != 0 ] || exit "$status"' EXIT && unset SHEETSIZE_SITES; }
 need() {
   for f; do
     [ -f "$f" ] || die "$f is missing: run the package workflow first"

@@ -147,7 +147,7 @@ if [ "$decided" != release ] || ! is_checkout "$source_dir"; then
   echo "not a whole release from a git checkout: no commit to make the mutants in"
   exit 77
 fi
-commit=$(cat "$inputs/commit")
+commit=$(cat "$inputs/commit") head=$(git -C "$source_dir" rev-parse HEAD)
 # lintian runs as nobody, in scratches under this one.
 chmod 755 "$work"
 read_table
@@ -158,6 +158,8 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
   local dir=$1 name=$2 file=$3 needs=$4 run=$5 message=$6 clone=$1/sheetsize facts=$1/facts.sh script subject
   mkdir -m 755 "$dir/tmp"
   { git clone -q --shared "$source_dir" "$clone" && git -C "$clone" checkout -q "$commit"; } || { echo "cannot clone $commit"; return; }
+  # The checks that sites.sh logs are those of the source's HEAD, on the release of its commit.
+  [ -z "${SHEETSIZE_SITES-}" ] || git -C "$clone" checkout -q "$head" -- tests || { echo "cannot take tests/ from $head"; return; }
   has_check "$clone" "$run" && mutate "$clone/$file" "$rows/$name.pattern" "$rows/$name.replace" || return
   script=${run%% *} subject=${run#"$script"}
   if [[ " $needs " == *" rebuild "* ]]; then

@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # the release's facts, which load_facts reads
+# Lists each failure site of the release checks (tests/package), the tree's
+# checks (tests/*.sh, tests/tree) and the release's steps (packaging/, the
+# top CMakeLists.txt and cmake/) that no spoiled input of broken-inputs.sh,
+# no row of mutants.txt and no test of the suite reaches: a failure that
+# nothing makes may say the wrong thing, or judge nothing, unseen. A site is
+#   die, fail  a call of tests/check.sh's, or of a step's own die;
+#   their kin  a message to stderr (echo, printf, cat ... >&2) on the line
+#              of an exit or return of another status than 0 and 77 (a
+#              skip), or on the line before it; and CMake's message() of
+#              FATAL_ERROR or SEND_ERROR.
+# The helpers' own bodies (die, fail, site) are no sites; their callers are.
+# A die or fail of a script that sources check.sh is reached where it logged
+# itself: with SHEETSIZE_SITES set to a folder, bash logs the caller's file,
+# line and text, and dash (the tree's checks) its file and message. Any
+# other site is reached where the longest literal part of its message, of
+# 8 characters at least, is in what a run printed or left in a scratch (a
+# check leaves there its scratch's text); a site with no such part is
+# listed as such. A check that quotes a step's message may so count it.
+# The runs, on the release of FACTS with the checks of the source's HEAD:
+# broken-inputs.sh, mutants.sh (the light rows, or with --rebuilds and
+# --roots all) and, with --suite BUILD, the suite of that build tree. A site
+# that none can reach is in the exceptions below, each with its reason.
+# It fails where the logging does (a probe that does not log itself where
+# it fails, a run that logged nothing, a logged line that is no site), and
+# where a run fails, after the list.
+# Usage: sites.sh FACTS [--rebuilds] [--roots] [--suite BUILD]
+set -eEuo pipefail
+. "$(dirname "$0")/common.sh"
+facts=$1
+shift
+flags=() suite=
+while [ "$#" -gt 0 ]; do
+  case $1 in
+    --rebuilds | --roots) flags+=("$1") ;;
+    --suite) suite=${2:?--suite needs a build tree} && shift ;;
+    *) die "usage: sites.sh FACTS [--rebuilds] [--roots] [--suite BUILD]" ;;
+  esac
+  shift
+done
+load_facts "$facts"
+load_decision
+if [ "$decided" != release ] || ! is_checkout "$source_dir"; then
+  die "not a whole release from a git checkout: no rows to run"
+fi
+commit=$(cat "$inputs/commit")
+# The rows run HEAD's checks on the release's files: those must be HEAD's.
+[ -z "$(git -C "$source_dir" status --porcelain -- tests packaging cmake CMakeLists.txt)" ] ||
+  die "$source_dir has changes in tests/, packaging/ or cmake/ that are not committed: commit them first"
+git -C "$source_dir" diff --quiet "$commit" HEAD -- packaging cmake CMakeLists.txt ||
+  die "the release's steps at HEAD are not those of its commit $commit: make the release again"
+
+# Sites that no run can reach: FILE|TEXT ON ITS LINE|WHY, a line each.
+exceptions=$(
+  cat <<'EOF'
+EOF
+)
+
+# The logging itself, first: a fail on a known line, under bash and dash.
+probe=$work/probe
+mkdir -p "$probe/log"
+printf '. "%s"\n\nfail "the probe fails here"\n' "$source_dir/tests/check.sh" >"$probe/check.sh"
+SHEETSIZE_SITES=$probe/log bash "$probe/check.sh" 2>/dev/null && die "the probe check passes"
+SHEETSIZE_SITES=$probe/log sh "$probe/check.sh" 2>/dev/null && die "the probe check passes under sh"
+printf '%s\n' "$probe/check.sh:3:fail \"the probe fails here\"" "$probe/check.sh:?:the probe fails here" >"$probe/due"
+cmp -s "$probe/due" "$probe/log/reached" ||
+  die "tests/check.sh does not log where fail is called: it logged $(cat "$probe/log/reached" 2>&1), not $(cat "$probe/due")"
+
+# The sites, FILE LINE KIND PART TEXT between tabs in $work/sites: PART the message's
+# longest literal part, for sites found by their message.
+cd "$source_dir"
+git ls-files -- 'tests/*.sh' 'tests/tree/*' 'tests/package/*.sh' 'packaging/*.sh' 'packaging/*.cmake' \
+  packaging/CMakeLists.txt CMakeLists.txt 'cmake/*.cmake' | grep -vx tests/package/sites.sh >"$work/files"
+# shellcheck disable=SC2016 # awk's program
+xargs awk '
+  # The longest literal part of the quoted words of S, where expansions split them.
+  function part(s,   i, c, q, best, cur, depth) {
+    best = cur = ""; q = ""
+    for (i = 1; i <= length(s); i++) {
+      c = substr(s, i, 1)
+      if (q == "" && (c == "\"" || c == "\x27")) { q = c; continue }
+      if (q == "") continue
+      if (c == q) { q = ""; if (length(cur) > length(best)) best = cur; cur = ""; continue }
+      if (q == "\"" && c == "\\") { i++; cur = cur substr(s, i, 1); continue }
+      if (q == "\"" && c == "$") {
+        if (length(cur) > length(best)) best = cur
+        cur = ""
+        c = substr(s, i + 1, 1)
+        if (c == "{" || c == "(") {
+          depth = 0
+          for (; i <= length(s); i++) {
+            c = substr(s, i, 1)
+            if (c == "{" || c == "(") depth++
+            if (c == "}" || c == ")") { depth--; if (depth == 0) break }
+          }
+        } else {
+          while (substr(s, i + 1, 1) ~ /[A-Za-z0-9_#?@*!-]/) i++
+        }
+        continue
+      }
+      cur = cur c
+    }
+    if (length(cur) > length(best)) best = cur
+    gsub(/^[ :]+|[ :]+$/, "", best)
+    gsub(/[[:space:]]+/, " ", best)
+    return length(best) >= 8 ? best : ""
+  }
+  # LINE with quoted text blanked, as ~, and comments dropped; quotes go on
+  # across lines in dq and sq.
+  function code(line,   i, c, out) {
+    out = ""
+    for (i = 1; i <= length(line); i++) {
+      c = substr(line, i, 1)
+      if (sq) { if (c == "\x27") sq = 0; out = out "~"; continue }
+      if (dq) {
+        if (c == "\\") { out = out "~~"; i++; continue }
+        if (c == "\"") dq = 0
+        out = out "~"; continue
+      }
+      if (c == "\\") { out = out c substr(line, i + 1, 1); i++; continue }
+      if (c == "\x27") sq = 1
+      if (c == "\"") dq = 1
+      if (c == "#" && (i == 1 || substr(line, i - 1, 1) ~ /[[:space:]]/)) break
+      out = out c
+    }
+    return out
+  }
+  function emit(n, kind, text) {
+    t = text
+    gsub(/^[[:space:]]+|[[:space:]]+$/, "", t)
+    gsub(/\t/, " ", t)
+    print FILENAME "\t" n "\t" kind "\t" part(text) "\t" t
+  }
+  FNR == 1 { cmake = FILENAME ~ /(\.cmake|CMakeLists\.txt)$/; logged = FILENAME ~ /^tests\//; dq = sq = 0; heredoc = ""; inside = 0; prev = 0 }
+  cmake {
+    if (want) { msg = msg " " $0; if (--want == 0 || $0 ~ /\)[[:space:]]*$/) { emit(at, "cmake", msg); want = 0 } }
+    else if ($0 ~ /^[^#]*message\((FATAL_ERROR|SEND_ERROR)/) {
+      at = FNR; msg = $0; want = 6
+      if ($0 ~ /\)[[:space:]]*$/) { emit(at, "cmake", msg); want = 0 }
+    }
+    next
+  }
+  heredoc != "" { if ($0 == heredoc || $0 ~ "^\t*" heredoc "$") heredoc = ""; next }
+  {
+    c = code($0)
+    if (c ~ /(^|[^<])<<-?[[:space:]]*[~A-Za-z_]/ && match($0, /(^|[^<])<<-?[[:space:]]*["\x27]?[A-Za-z_]+/)) {
+      heredoc = substr($0, RSTART, RLENGTH); sub(/.*<<-?[[:space:]]*["\x27]?/, "", heredoc)
+    }
+    if (c ~ /^[[:space:]]*(die|fail|site)\(\)/) { inside = c !~ /\}[[:space:]]*$/; next }
+    if (inside) { if (c ~ /^[[:space:]]*\}/) inside = 0; next }
+    if (c ~ /^[[:space:]]*$/) next
+    site = 0
+    if (c ~ /(^|[[:space:];&|{(!])(die|fail)([[:space:]]|$)/) {
+      emit(FNR, logged ? "logged" : "message", $0); site = 1
+    }
+    if (c ~ /(^|[[:space:];&|{(])(exit|return)[[:space:]]+[0-9]+/) {
+      s = c; sub(/.*(^|[[:space:];&|{(])(exit|return)[[:space:]]+/, "", s); sub(/[^0-9].*/, "", s)
+      if (s != 0 && s != 77 && !site) {
+        if (c ~ />&2/) emit(FNR, "message", $0)
+        else if (prev_err) emit(prev_line, "message", prev_text)
+      }
+    }
+    prev_err = c ~ />&2/ && !site; prev_line = FNR; prev_text = $0
+  }' <"$work/files" >"$work/sites"
+[ -s "$work/sites" ] || die "no failure site found in $source_dir: the search is broken"
+cd - >/dev/null
+
+# The runs, each logging into $log; any that fails is named at the end.
+log=$work/log runs_failed=
+mkdir "$log"
+run() { # NAME COMMAND...
+  echo "sites.sh: running $1"
+  SHEETSIZE_SITES=$log "${@:2}" >"$log/said.run-$1" 2>&1 || runs_failed+=" $1"
+  tail -n 1 "$log/said.run-$1"
+}
+here=$source_dir/tests/package
+run broken-inputs bash "$here/broken-inputs.sh" "$facts"
+run mutants bash "$here/mutants.sh" "$facts" "${flags[@]}"
+if [ -n "$suite" ]; then
+  run suite ctest --test-dir "$suite" -j "$(nproc)" --output-on-failure
+  cp "$suite/Testing/Temporary/LastTest.log" "$log/said.suite-log"
+fi
+[ -s "$log/reached" ] || die "the runs logged no failure site: the logging is broken"
+
+# What was reached: a logged FILE:LINE:TEXT is the site of that text in that
+# file nearest LINE (a mutant may have moved it); a logged FILE:?:MESSAGE
+# each site of that file whose part MESSAGE has; any other site, where its
+# part is in what the runs said, on one line with its blanks squeezed. A
+# FILE is of the tree from its tests/, packaging/ or cmake/ on: a row's
+# clone, a copy of packaging/ or the source itself.
+cat "$log"/said.* "$log/reached" | tr -s '[:space:]' ' ' >"$work/said"
+cut -f 4 "$work/sites" | grep -v '^$' | sort -u >"$work/parts"
+grep -oF -f "$work/parts" "$work/said" | sort -u >"$work/parts-said" || [ "$?" = 1 ]
+awk -F '\t' -v OFS='\t' -v own="$source_dir/" -v bad="$work/bad" '
+  # P from its last tests/, packaging/ or cmake/ on.
+  function tree_path(p,   i) {
+    for (i = length(p); i > 1; i--) if (substr(p, i) ~ /^\/(tests|packaging|cmake)\//) return substr(p, i + 1)
+    return p
+  }
+  FILENAME ~ /parts-said$/ { said[$0] = 1; next }
+  FILENAME ~ /sites$/ { n++; file[n] = $1; line[n] = $2; kind[n] = $3; part[n] = $4; text[n] = $5; next }
+  {
+    path = $0; sub(/:.*/, "", path); rest = substr($0, length(path) + 2)
+    at = rest; sub(/:.*/, "", at); t = substr(rest, length(at) + 2)
+    gsub(/^[[:space:]]+|[[:space:]]+$/, "", t); gsub(/\t/, " ", t)
+    strict = index(path, own) == 1
+    rel = strict ? substr(path, length(own) + 1) : tree_path(path)
+    best = 0
+    for (i = 1; i <= n; i++) {
+      if (file[i] != rel || kind[i] != "logged") continue
+      if (at == "?") { if (part[i] != "" && index(t, part[i])) { reached[i] = 1; best = i } continue }
+      if (text[i] != t) continue
+      d = line[i] - at; if (d < 0) d = -d
+      if (!best || d < dist) { best = i; dist = d }
+    }
+    if (best && at != "?") reached[best] = 1
+    if (!best && strict) print rel ":" at ": logged, but no site of this search: " t >bad
+  }
+  END {
+    # grep -o gives no match inside another: a part in a part said was said.
+    for (i = 1; i <= n; i++) if (part[i] != "" && !said[part[i]]) for (p in said) if (index(p, part[i])) said[part[i]] = 1
+    for (i = 1; i <= n; i++) {
+      if (kind[i] != "logged" && part[i] != "" && said[part[i]]) reached[i] = 1
+      print file[i], line[i], kind[i], reached[i] ? "reached" : "unreached", kind[i] == "logged" || part[i] != "" ? "" : "no text to match", text[i]
+    }
+  }' "$work/parts-said" "$work/sites" "$log/reached" >"$work/judged"
+[ ! -s "$work/bad" ] || die "the logging and this search disagree: $(cat "$work/bad")"
+
+# Each exception must name a site, and excuses the unreached ones it names.
+while IFS='|' read -r file text why; do
+  [ -n "$file" ] || continue
+  [ -n "$why" ] || die "the exception $file|$text gives no reason"
+  awk -F '\t' -v f="$file" -v t="$text" '$1 == f && index($6, t) { found = 1 } END { exit !found }' "$work/judged" ||
+    die "the exception $file|$text names no site: mend it or drop it"
+done <<<"$exceptions"
+awk -F '\t' -v exceptions="$exceptions" '
+  BEGIN { n = split(exceptions, e, "\n"); for (i = 1; i <= n; i++) { split(e[i], f, "|"); ef[i] = f[1]; et[i] = f[2] } }
+  { total++ }
+  $4 == "reached" { reached++; next }
+  {
+    for (i = 1; i <= n; i++) if (ef[i] == $1 && et[i] != "" && index($6, et[i])) { excused++; next }
+    print $1 ":" $2 ": " $3 ($5 == "" ? "" : " (" $5 ")") ": " $6 | "sort -t : -k 1,1 -k 2,2n"
+    listed++
+  }
+  END { close("sort -t : -k 1,1 -k 2,2n"); printf "%d of %d failure sites reached by no run; %d reached, %d excepted\n", listed, total, reached, excused }
+' "$work/judged"
+[ -z "$runs_failed" ] || die "these runs failed, so the list may be longer than it is:$runs_failed"
