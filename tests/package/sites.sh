@@ -62,8 +62,8 @@ EOF
 probe=$work/probe
 mkdir -p "$probe/log"
 printf '. "%s"\n\nfail "the probe fails here"\n' "$source_dir/tests/check.sh" >"$probe/check.sh"
-SHEETSIZE_SITES=$probe/log bash "$probe/check.sh" 2>/dev/null && die "the probe check passes"
-SHEETSIZE_SITES=$probe/log sh "$probe/check.sh" 2>/dev/null && die "the probe check passes under sh"
+TMPDIR=$probe SHEETSIZE_SITES=$probe/log bash "$probe/check.sh" 2>/dev/null && die "the probe check passes"
+TMPDIR=$probe SHEETSIZE_SITES=$probe/log sh "$probe/check.sh" 2>/dev/null && die "the probe check passes under sh"
 printf '%s\n' "$probe/check.sh:3:fail \"the probe fails here\"" "$probe/check.sh:?:the probe fails here" >"$probe/due"
 cmp -s "$probe/due" "$probe/log/reached" ||
   die "tests/check.sh does not log where fail is called: it logged $(cat "$probe/log/reached" 2>&1), not $(cat "$probe/due")"
@@ -152,7 +152,7 @@ xargs awk '
     if (inside) { if (c ~ /^[[:space:]]*\}/) inside = 0; next }
     if (c ~ /^[[:space:]]*$/) next
     site = 0
-    if (c ~ /(^|[[:space:];&|{(!])(die|fail)([[:space:]]|$)/) {
+    if (c ~ /(^|[;&|{(!)]|(then|else|do)[[:space:]])[[:space:]]*(die|fail)([[:space:]]|$)/) {
       emit(FNR, logged ? "logged" : "message", $0); site = 1
     }
     if (c ~ /(^|[[:space:];&|{(])(exit|return)[[:space:]]+[0-9]+/) {
