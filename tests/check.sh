@@ -8,14 +8,16 @@
 # that the check ends with status 1 however it ends; die, which ends the
 # check at once; and tree_files, the files of a source tree. With
 # SHEETSIZE_SITES, a folder (tests/package/sites.sh), fail and die log
-# where they were called, and a check leaves there the text of its scratch;
+# where they were called, and a check leaves there the text of its logs;
 # unset, they cost one test each.
 work=$(mktemp -d "${TMPDIR:-/tmp}/sheetsize-check.XXXXXX")
 status=0
 finish() { # STATUS
   rc=$1
   [ -z "${at_exit-}" ] || eval "$at_exit" || true
-  [ -z "${SHEETSIZE_SITES-}" ] || grep -rIh -- '' "$work" >"$(mktemp "$SHEETSIZE_SITES/said.XXXXXX")" || [ "$?" = 1 ]
+  # What the scratch's logs say, not the copies of the tree that it may hold, whose text names every site.
+  [ -z "${SHEETSIZE_SITES-}" ] || find "$work" -type f \( -name '*.log' -o -name log -o -name '*.err' -o -name err -o -name out \) \
+    -exec grep -Ih -- '' {} + >"$(mktemp "$SHEETSIZE_SITES/said.XXXXXX")" || [ "$?" = 1 ]
   # A recorded failure is no pass, nor a skip, whatever the check's last line.
   if [ "$status" != 0 ] && { [ "$rc" = 0 ] || [ "$rc" = 77 ]; }; then
     rc=1
