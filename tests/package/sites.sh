@@ -199,7 +199,7 @@ awk -F '\t' -v OFS='\t' -v own="$source_dir/" -v bad="$work/bad" '
     for (i = length(p); i > 1; i--) if (substr(p, i) ~ /^\/(tests|packaging|cmake)\//) return substr(p, i + 1)
     return p
   }
-  FILENAME ~ /parts-said$/ { said[$0] = 1; next }
+  FILENAME ~ /parts-said$/ { said[$0] = 1; found[$0] = 1; next }
   FILENAME ~ /sites$/ { n++; file[n] = $1; line[n] = $2; kind[n] = $3; part[n] = $4; text[n] = $5; next }
   {
     path = $0; sub(/:.*/, "", path); rest = substr($0, length(path) + 2)
@@ -220,9 +220,9 @@ awk -F '\t' -v OFS='\t' -v own="$source_dir/" -v bad="$work/bad" '
   }
   END {
     # grep -o gives no match inside another: a part in a part said was said.
-    for (i = 1; i <= n; i++) if (part[i] != "" && !said[part[i]]) for (p in said) if (index(p, part[i])) said[part[i]] = 1
+    for (i = 1; i <= n; i++) if (part[i] != "" && !(part[i] in said)) for (p in found) if (index(p, part[i])) said[part[i]] = 1
     for (i = 1; i <= n; i++) {
-      if (kind[i] != "logged" && part[i] != "" && said[part[i]]) reached[i] = 1
+      if (kind[i] != "logged" && (part[i] in said)) reached[i] = 1
       print file[i], line[i], kind[i], reached[i] ? "reached" : "unreached", kind[i] == "logged" || part[i] != "" ? "" : "no text to match", text[i]
     }
   }' "$work/parts-said" "$work/sites" "$log/reached" >"$work/judged"
