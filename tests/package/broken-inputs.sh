@@ -28,13 +28,15 @@ chmod 755 "$work"
 
 # The rows spoiled, each picked by a property, so that any row of the table
 # can go: the first; the last, whose .deb is not the one README's command
-# takes; the highest ceiling; the first two with an rpm; the first whose
+# takes; the highest ceiling; the first two with an rpm, and the first
+# without; the first whose
 # flags mark control flow with -fcf-protection, and the first that asks for
 # 64-bit time. A spoil whose row the table lacks is left out, and said so.
-first=${architectures%% *} last=${architectures##* } highest=$first rpms=() marked='' time64=''
+first=${architectures%% *} last=${architectures##* } highest=$first rpms=() no_rpm='' marked='' time64=''
 for a in $architectures; do
   at_most "$(fact "$a" ceiling)" "$(fact "$highest" ceiling)" || highest=$a
   [ -z "$(fact "$a" rpm)" ] || rpms+=("$a")
+  [ -n "$(fact "$a" rpm)" ] || no_rpm=${no_rpm:-$a}
   case " $(fact "$a" cflags) " in *" -fcf-protection "*) marked=${marked:-$a} ;; esac
   case " $(fact "$a" cflags) " in *" -D_TIME_BITS=64 "*) time64=${time64:-$a} ;; esac
 done
@@ -58,6 +60,35 @@ binary_needing_libm() {
   # shellcheck disable=SC2016 # the gnu type, as the repacking shell's argument
   repack "$(fact "$first" deb)" sh -c 'printf "int main(void) { return 0; }\n" |
     "$1-gcc" -x c - -Wl,--no-as-needed -lm -o usr/bin/sheetsize' sh "$(fact "$first" gnu_type)"
+}
+# The first .deb's Depends without a version, and above every ceiling.
+unversioned_depends() { repack "$(fact "$first" deb)" sed -i 's/^Depends: .*/Depends: libc6/' DEBIAN/control; }
+high_depends() { repack "$(fact "$first" deb)" sed -i 's/^Depends: .*/Depends: libc6 (>= 9.0)/' DEBIAN/control; }
+# A program in the first .deb that needs libc.so.6 but no symbol of it, so no GLIBC version.
+unversioned_binary() {
+  # shellcheck disable=SC2016 # the gnu type, as the repacking shell's argument
+  repack "$(fact "$first" deb)" sh -c 'printf "void _start(void) { __builtin_trap(); }\n" |
+    "$1-gcc" -x c - -nostartfiles -Wl,--no-as-needed -lc -o usr/bin/sheetsize' sh "$(fact "$first" gnu_type)"
+}
+# The first .deb's copyright with another header, a line of blanks and a word of the license changed.
+other_copyright() {
+  repack "$(fact "$first" deb)" sed -i -e 's/^Upstream-Name: .*/Upstream-Name: other/' -e '0,/^ \.$/s//   /' \
+    -e 's/^ Permission is/ Leave is/' usr/share/doc/sheetsize/copyright
+}
+# The first .deb's changelog with another newest version, date and maintainer.
+other_changelog() {
+  repack "$(fact "$first" deb)" sh -c 'gzip -dc usr/share/doc/sheetsize/changelog.gz |
+    sed -e "1s/(.*)/(0.0.1)/" -e "0,/^ -- .*/s// -- Someone Else <else@example.invalid>  Thu, 01 Jan 2015 00:00:00 +0000/" |
+    gzip -9n >changelog.gz && mv changelog.gz usr/share/doc/sheetsize/changelog.gz'
+}
+# The binary of the first row with an rpm, in its .deb alone, one byte longer.
+deb_binary_changed() { repack "$(fact "$rpm_arch" deb)" sh -c 'printf x >>usr/bin/sheetsize'; }
+# A binary hardened but for immediate binding, in the .deb of the first row without an rpm.
+lazy_binary() {
+  printf '#include <cstdio>\nint main(int argc, char **argv) { std::printf("%%s %%d\\n", argv[0], argc); }\n' >lazy.cpp
+  # shellcheck disable=SC2016 # the gnu type, as the repacking shell's argument
+  repack "$(fact "$no_rpm" deb)" sh -c '"$1-g++" -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,lazy -o usr/bin/sheetsize ../lazy.cpp' \
+    sh "$(fact "$no_rpm" gnu_type)"
 }
 no_copyright() { repack "$(fact "$first" deb)" rm usr/share/doc/sheetsize/copyright; }
 # The first .deb's synopsis without its capital, as project()'s
@@ -140,6 +171,12 @@ needless_filter() {
 needless_filter_needed_later() {
   needless_filter
   sed -i 's/^Filters = \[$/&\n    # (needed before 99.0)/' src/packaging/rpmlint.toml
+}
+sums_out_of_form() { own "$checksums" && echo "not a line of sha256sum" >>"$checksums"; }
+# The record with another commit, maintainer and release time, no cmake and no host architecture.
+record_out_of_form() {
+  own "$record" && sed -i -e 's/^Commit: .*/Commit: 0000/' -e 's/^Maintainer: .*/Maintainer: nobody/' \
+    -e 's/^Release-Time: .*/Release-Time: 0/' -e '/^ cmake (/d' -e 's/^\(Build-Host: .*\) [a-z0-9]*$/\1 -/' "$record"
 }
 sums_without_record() { own "$checksums" && sed -i "/  $record\$/d" "$checksums"; }
 # A package damaged after its checksum was written.
@@ -245,6 +282,16 @@ rows="deb.sh|$highest|low_depends|is below GLIBC_
 hardening.sh|$last|build_with_a_flag_more|$last's build: the compile of main.cpp adds -O3:
 deb.sh|$first|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
 deb.sh|$first|lower_case_synopsis|Description: \"$lowered
+deb.sh|$first|unversioned_depends|Depends: \"libc6\", not libc6 (>= VERSION) alone
+deb.sh|$first|high_depends|Depends: \"libc6 (>= 9.0)\" asks for more than glibc
+deb.sh|$first|unversioned_binary|the binary needs no GLIBC symbol version
+deb.sh|$first|other_copyright|copyright's header is not DEP-5's
+deb.sh|$first|other_copyright|copyright's license text has lines neither
+deb.sh|$first|other_copyright|copyright's license text is not LICENSE's
+deb.sh|$first|other_changelog|changelog's newest version is 0.0.1, not $version
+deb.sh|$first|other_changelog|changelog's newest date is Thu, 01 Jan 2015 00:00:00 +0000, not the release date
+deb.sh|$first|other_changelog|changelog is signed by Someone Else
+hardening.sh|$rpm_arch|deb_binary_changed|the .deb and the .rpm hold different binaries
 lintian.sh|$first|no_copyright|no-copyright-file
 lintian.sh|$first|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|$rpm_arch|rpm_of_another_arch|ARCH: \"$other_rpm\" is for
@@ -253,12 +300,18 @@ rpmlint.sh|$rpm_arch|rpm_of_another_arch|E: no-changelogname-tag
 rpmlint.sh|$rpm_arch|needless_filter|rpmlint no longer reports no-documentation
 rpmlint.sh|$rpm_arch|needless_filter_needed_later|rpmlint no longer reports no-documentation
 checksums.sh||no_first_deb|$(fact "$first" deb) is missing
+checksums.sh||sums_out_of_form|has a line out of sha256sum's form
 checksums.sh||sums_without_record|$checksums does not list the release files
 checksums.sh||damaged_package|$(fact "$last" deb): FAILED
 checksums.sh||stray_package|holds other release files than the release's
 checksums.sh||partial_set_with_sums|made for a set of architectures that is not the whole release
 checksums.sh||held_release|not a release: the files that make it differ from HEAD: packaging/release.cmake
 record.sh||record_without_binutils|Toolchain-$last has no line for binutils
+record.sh||record_out_of_form|the record: no line \"Commit:
+record.sh||record_out_of_form|the record: no line \"Maintainer:
+record.sh||record_out_of_form|the record: no line \"Release-Time:
+record.sh||record_out_of_form|the record: Build-Tools has no version of cmake
+record.sh||record_out_of_form|the record: no architecture in its Build-Host line
 signing.sh||unarmored_signature|$signature: not ASCII-armored
 signing.sh||unsigned_rpm|, signed, does not verify
 signing.sh||deb_changed_by_signing|signing changed $(fact "$first" deb)
@@ -273,6 +326,11 @@ reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact "$last" de
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_another_page_time|$(fact "$first" deb): data: ./usr/share/man/man1/sheetsize.1.gz: mtime
 oldest-glibc.sh||no_last_deb|$(fact "$last" deb) is missing
 distribution.sh|debian|no_tarball|$tarball is missing"
+if [ -n "$no_rpm" ]; then
+  rows+=$'\n'"hardening.sh|$no_rpm|lazy_binary|hardening-check fails on the $no_rpm binary"
+else
+  echo "every row has an rpm: lazy_binary left out"
+fi
 if [ -n "$marked" ]; then
   rows+=$'\n'"hardening.sh|$marked|unmarked_binary|$marked control-flow marking: main begins with"
 else
