@@ -55,6 +55,20 @@ git -C "$source_dir" diff --quiet "$commit" HEAD -- packaging cmake CMakeLists.t
 # Sites that no run can reach: FILE|TEXT ON ITS LINE|WHY, a line each.
 exceptions=$(
   cat <<'EOF'
+tests/package/publish.sh|is missing: install the Debian package|a machine without the tool: no release or mutant takes a program away
+tests/package/dnf.sh|is missing: install the Debian package|a machine without the tool: no release or mutant takes a program away
+tests/package/publish.sh|needs root, to make a Debian root|a run by another user than root: the runs that reach it are root's
+tests/package/dnf.sh|needs root: dnf installs|a run by another user than root: the runs that reach it are root's
+tests/package/dnf.sh|this machine is $(uname -m)|a machine that is not x86_64: the release's own is
+tests/package/publish.sh|the web server stopped|Python's web server failing on the machine: the check hands it nothing of the release's to fail on
+tests/package/publish.sh|the web server does not say its port|Python's web server failing on the machine: the check hands it nothing of the release's to fail on
+tests/package/rpmlint.sh|rpmlint does not say 0 errors, 0 warnings|rpmlint reporting no finding and yet no clean summary: the tool's own disagreement
+tests/package/hardening.sh|hardening-check does not find|hardening-check passing a binary and yet not saying yes: the tool's own disagreement
+tests/package/tarball.sh|is inside a git work tree|a scratch folder inside a git work tree (TMPDIR): the machine's, not the release's
+tests/package/repository.sh|date ignores TZ=WEST+10|a C library without time zones on the machine
+tests/package/repository.sh|date ignores TZ=EAST-14|a C library without time zones on the machine
+tests/package/repository.sh|no second kind of file system|a machine whose /dev/shm is not a tmpfs
+tests/tree/changelog_forms.sh|date ignores TZ=JST-9|a C library without time zones on the machine
 EOF
 )
 
@@ -185,7 +199,8 @@ fi
 [ -s "$log/reached" ] || die "the runs logged no failure site: the logging is broken"
 
 # What was reached: a logged FILE:LINE:TEXT is the site of that text in that
-# file nearest LINE (a mutant may have moved it); a logged FILE:?:MESSAGE
+# file nearest LINE (a mutant may have moved it), or else the last site up
+# to 3 lines above, whose command ends on LINE; a logged FILE:?:MESSAGE
 # each site of that file whose part MESSAGE has; any other site, where its
 # part is in what the runs said, on one line with its blanks squeezed. A
 # FILE is of the tree from its tests/, packaging/ or cmake/ on: a row's
@@ -215,6 +230,8 @@ awk -F '\t' -v OFS='\t' -v own="$source_dir/" -v bad="$work/bad" '
       d = line[i] - at; if (d < 0) d = -d
       if (!best || d < dist) { best = i; dist = d }
     }
+    # bash gives a command of several lines the number of its last.
+    if (!best && at != "?") for (i = 1; i <= n; i++) if (file[i] == rel && kind[i] == "logged" && at - line[i] >= 0 && at - line[i] <= 3 && (!best || line[i] > line[best])) best = i
     if (best && at != "?") reached[best] = 1
     if (!best && strict) print rel ":" at ": logged, but no site of this search: " t >bad
   }
