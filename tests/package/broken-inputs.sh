@@ -95,24 +95,42 @@ no_copyright() { repack "$(fact "$first" deb)" rm usr/share/doc/sheetsize/copyri
 # DESCRIPTION once gave it.
 lower_case_synopsis() { repack "$(fact "$first" deb)" sed -i 's/^\(Description: \)\(.\)/\1\l\2/' DEBIAN/control; }
 # A package of rpm's own making, the binary of the first row with an rpm in
-# it, for the rpm architecture of the second.
-rpm_of_another_arch() {
-  local name summary description license_name
+# it, for the rpm architecture TARGET, of VERSION and DESCRIPTION, with the
+# spec's header lines LINE... and rpmbuild's --define DEFINITION too.
+rpm_made() { # TARGET VERSION DESCRIPTION DEFINITION [LINE...]
+  local name summary license_name
   name=$(fact "$rpm_arch" rpm)
   summary=$(control_field sheetsize Description:synopsis) || return
-  description=$(control_field sheetsize Description:text) || return
   license_name=$(control_field sheetsize X-License) || return
   mkdir -p rpmbuild/root/usr/bin
   dpkg-deb --fsys-tarfile "$(fact "$rpm_arch" deb)" >rpmbuild/fsys.tar
   tar -xOf rpmbuild/fsys.tar ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
   chmod 755 rpmbuild/root/usr/bin/sheetsize
-  printf '%s\n' "Name: sheetsize" "Version: $version" "Release: $rpm_release" "Summary: $summary" "License: $license_name" \
-    "%description" "$description" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.rpmbuild
-  rpmbuild -bb --quiet --target "$other_rpm" --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
-    --define '__os_install_post %{nil}' --define 'debug_package %{nil}' rpmbuild/sheetsize.rpmbuild >rpmbuild/log 2>&1 ||
-    die "rpmbuild cannot make the $other_rpm package: $(cat rpmbuild/log)"
+  printf '%s\n' "Name: sheetsize" "Version: $2" "Release: $rpm_release" "Summary: $summary" "License: $license_name" \
+    "${@:5}" "%description" "$3" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.rpmbuild
+  rpmbuild -bb --quiet --target "$1" --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
+    --define '__os_install_post %{nil}' --define 'debug_package %{nil}' --define "$4" rpmbuild/sheetsize.rpmbuild \
+    >rpmbuild/log 2>&1 || die "rpmbuild cannot make the $1 package: $(cat rpmbuild/log)"
   rm "$name"
-  mv rpmbuild/RPMS/"$other_rpm"/*.rpm "$name"
+  mv rpmbuild/RPMS/"$1"/*.rpm "$name"
+}
+# The package for the rpm architecture of the second row with an rpm.
+rpm_of_another_arch() {
+  local description
+  description=$(control_field sheetsize Description:text) || return
+  rpm_made "$other_rpm" "$version" "$description" '_sheetsize_none 1'
+}
+# For its own architecture, of another version, a line of 90 characters,
+# zstd, and requirements of its own making: bash, and a C library to come.
+odd_rpm() {
+  rpm_made "$(fact "$rpm_arch" rpm_arch)" 0.0.1 "$(printf '%090d' 0)" '_binary_payload w19.zstdio' 'AutoReq: no' \
+    'Requires: bash' 'Requires: libc.so.6(GLIBC_9.0)(64bit)'
+}
+# For an architecture of no machine, which rpmbuild refuses a binary for unless told.
+noarch_rpm() {
+  local description
+  description=$(control_field sheetsize Description:text) || return
+  rpm_made noarch "$version" "$description" '_binaries_in_noarch_packages_terminate_build 0'
 }
 # A binary hardened in all but control-flow marking, in the .deb of the row
 # marked with -fcf-protection, whose .rpm the facts then leave out.
@@ -296,6 +314,12 @@ lintian.sh|$first|no_copyright|no-copyright-file
 lintian.sh|$first|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|$rpm_arch|rpm_of_another_arch|ARCH: \"$other_rpm\" is for
 rpm.sh|$rpm_arch|rpm_of_another_arch|VENDOR: \"(none)\", not packaging/control's
+rpm.sh|$rpm_arch|odd_rpm|not sheetsize-$version-$rpm_release
+rpm.sh|$rpm_arch|odd_rpm|description lines over 80 characters
+rpm.sh|$rpm_arch|odd_rpm|the payload is compressed with zstd, which older rpm cannot read
+rpm.sh|$rpm_arch|odd_rpm|requires more than the C library: bash
+rpm.sh|$rpm_arch|odd_rpm|requires GLIBC_9.0, above GLIBC_
+rpm.sh|$rpm_arch|noarch_rpm|ARCH: \"noarch\", an rpm architecture that this check has no ELF machine for
 rpmlint.sh|$rpm_arch|rpm_of_another_arch|E: no-changelogname-tag
 rpmlint.sh|$rpm_arch|needless_filter|rpmlint no longer reports no-documentation
 rpmlint.sh|$rpm_arch|needless_filter_needed_later|rpmlint no longer reports no-documentation
