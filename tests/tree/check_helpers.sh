@@ -55,6 +55,13 @@ run_case skip 77 gone 'skipped' 'echo "skipped: nothing to check" >&2; exit 77'
 run_case die-at-exit 1 kept 'at_exit ran' "at_exit='echo \"at_exit ran\" >&2'; die 'the widget is missing'"
 run_case in-root-fail 1 left 'the widget is bent' 'in_root; fail "the widget is bent"; exit 0'
 run_case in-root-pass 0 left 'inside' 'in_root; echo "inside" >&2; exit 0'
+# The facts' and the decision's readers, on what no package workflow leaves.
+# shellcheck disable=SC2016 # the checks' own text, which they expand
+run_case facts-missing 1 kept 'no-facts.sh is missing: configure the package preset first' 'load_facts "$TMPDIR/no-facts.sh"'
+run_case fact-missing 1 kept "the release's facts have no ceiling for vax" 'fact vax ceiling'
+# shellcheck disable=SC2016 # the check's own text, which it expands
+run_case decision-unknown 1 kept 'holds no decision of release-decision.sh: maybe' \
+  'inputs=$TMPDIR && echo maybe >"$inputs/decision" && load_decision'
 # For tests/package/sites.sh: with SHEETSIZE_SITES, a fail logs its file, line and text.
 # shellcheck disable=SC2016 # the check's own text, which it expands
 run_case site-logged 1 kept 'check.sh:3:SHEETSIZE_SITES=$TMPDIR; fail' \
