@@ -39,6 +39,7 @@ deb() { # NAME ARCH SUITE
   printf 'Package: %s\nVersion: 1\nArchitecture: %s\nMaintainer: check <check@example.invalid>\nDescription: %s\n' \
     "$1" "$2" "a stand-in for $1" >"$tree/DEBIAN/control"
   echo "$1" >"$tree/usr/share/$1/stand-in"
+  chmod -R go+rX "$tree" # dpkg-deb takes no control folder of the builder's umask 077
   dpkg-deb --root-owner-group -b "$tree" "$made/pool/$3/$1_1_$2.deb" >/dev/null
 }
 for p in libc6 libc6-dev linux-libc-dev; do deb "$p-$arch-cross" all "$oldest_debian"; done
