@@ -53,6 +53,29 @@ repack() { # DEB COMMAND...
   dpkg-deb --root-owner-group -b tree "$1" >/dev/null
   rm -r tree
 }
+# DEB made again after COMMAND, run in a tree of its control files (in
+# DEBIAN) and its files, as cpack makes it: each member in its order,
+# root's, stamped with the release time, gzip; and the checksums of it
+# again, as a build of it would give. The fault is then the one thing that
+# the description shows.
+repack_as_cpack() { # DEB COMMAND...
+  local member
+  own "$1" && own "$checksums"
+  mkdir -p members tree/DEBIAN
+  (cd members && ar x "../$1")
+  tar -xzf members/control.tar.gz -C tree/DEBIAN
+  tar -xzf members/data.tar.gz -C tree
+  (cd tree && "${@:2}")
+  for member in control:tree/DEBIAN data:tree; do
+    tar -tzf "members/${member%%:*}.tar.gz" >members/list
+    tar -czf "members/${member%%:*}.tar.gz" -C "${member#*:}" --owner=root:0 --group=root:0 --mtime="@$release_epoch" \
+      --no-recursion -T members/list
+  done
+  rm "$1"
+  (cd members && ar rcD "../$1" debian-binary control.tar.gz data.tar.gz)
+  sed -i "s/^[0-9a-f]*  $1\$/$(sha256sum "$1")/" "$checksums"
+  rm -r members tree
+}
 # Below what any binary needs: each asks for GLIBC_2.3.4 at least, fortified.
 low_depends() { repack "$(fact "$highest" deb)" sed -i 's/^Depends: .*/Depends: libc6 (>= 2.0)/' DEBIAN/control; }
 # A program that needs libm too, in the first .deb.
@@ -171,6 +194,22 @@ binary_calling_time() {
   printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: $time64" "Maintainer: $maintainer" \
     "Description: $summary" >tree/DEBIAN/control
   dpkg-deb --root-owner-group -b tree "$(fact "$time64" deb)" >/dev/null
+}
+# The first .deb with twice its Installed-Size, one whose shipped
+# changelog says urgency=high, and one whose Depends asks for the ceiling
+# rather than what the binary needs: what only the description reads.
+doubled_installed_size() {
+  repack_as_cpack "$(fact "$first" deb)" sed -i "s/^Installed-Size: .*/Installed-Size: $(($(dpkg-deb -f "$out/$(fact "$first" deb)" Installed-Size) * 2))/" DEBIAN/control
+}
+raised_depends() {
+  [ "$(dpkg-deb -f "$out/$(fact "$first" deb)" Depends)" != "libc6 (>= $(fact "$first" ceiling))" ] ||
+    die "$first's binary needs its ceiling: no Depends to raise"
+  repack_as_cpack "$(fact "$first" deb)" sed -i "s/^Depends: .*/Depends: libc6 (>= $(fact "$first" ceiling))/" DEBIAN/control
+}
+urgent_changelog() {
+  # shellcheck disable=SC2016 # the repacking shell's own
+  repack_as_cpack "$(fact "$first" deb)" sh -c 'f=usr/share/doc/sheetsize/changelog.gz && gzip -dc "$f" | sed "1s/urgency=medium/urgency=high/" |
+    gzip -9n >"$f.new" && touch -r "$f" "$f.new" && mv "$f.new" "$f" && sed -i "s|^[0-9a-f]*  $f\$|$(md5sum "$f")|" DEBIAN/md5sums'
 }
 # A package without its page, an override in it hiding what lintian says of that.
 overridden_tag() {
@@ -346,6 +385,9 @@ repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
+describe.sh||doubled_installed_size|+ Installed-Size: $(($(dpkg-deb -f "$out/$(fact "$first" deb)" Installed-Size) * 2)), not the payload's
+describe.sh||urgent_changelog|+ changelog: sheetsize ($version) unstable; urgency=high
+describe.sh||raised_depends|+ Depends: libc6 (>= $(fact "$first" ceiling)), where libc6 (>= the binary's newest GLIBC_ version) is
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact "$last" deb) differs from the rebuild of
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_another_page_time|$(fact "$first" deb): data: ./usr/share/man/man1/sheetsize.1.gz: mtime
 oldest-glibc.sh||no_last_deb|$(fact "$last" deb) is missing
