@@ -109,6 +109,9 @@ describe_binary() { # BIN ARCH
   newest=$(tail -n 1 <<<"$versions")
   at_most "${newest#GLIBC_}" "$(fact "$arch" ceiling)" && newest="at most GLIBC_$(fact "$arch" ceiling)"
   echo " newest version needed: $newest"
+  # What it takes of the C library, by name, whether called or copied in.
+  echo " symbols of the C library: $(readelf --dyn-syms -W "$bin" |
+    awk '{ for (i = 8; i <= NF; i++) if ($i ~ /@/) { sub(/@.*/, "", $i); print $i } }' | LC_ALL=C sort -u | xargs)"
   # The start files' mark: the ABI tag that crt1.o gives, the oldest C library's.
   judged " ABI tag" "$(readelf -nW "$bin" | sed -n 's/^ *OS: //p')" \
     "$(readelf -nW "$sysroot/usr/$gnu_type/lib/Scrt1.o" | sed -n 's/^ *OS: //p')" "the oldest C library's Scrt1.o's"
