@@ -73,21 +73,22 @@ own=$("$compiler" -xc++ -E -v /dev/null 2>&1 >/dev/null | sed -n '/search starts
 includes="-nostdinc$own -isystem $sysroot/usr/$gnu_type/include"
 libc=$sysroot/usr/$gnu_type/lib
 # A command against the one meant, word by word: the flags that it adds
-# and those that it lacks, or the order where it has the same words.
+# and those that it lacks; with the same words, the facts' flags in their
+# order, which decides between two of a kind. Where CMake puts its own
+# (the standard, the dependency files) is CMake's version's to choose.
 judge() { # WHAT ACTUAL EXPECTED
-  [ "$2" != "$3" ] || return 0
   local added lost
   added=$(comm -13 <(tr ' ' '\n' <<<"$3" | sort) <(tr ' ' '\n' <<<"$2" | sort) | paste -sd ' ')
   lost=$(comm -23 <(tr ' ' '\n' <<<"$3" | sort) <(tr ' ' '\n' <<<"$2" | sort) | paste -sd ' ')
-  if [ -z "$added$lost" ]; then
-    fail "$arch's build: $1 has its flags in another order:
+  if [ -n "$added$lost" ]; then
+    fail "$arch's build: $1 ${added:+adds $added}${added:+${lost:+ and }}${lost:+lacks $lost}:
   the build's: $2
   the one meant: $3"
-    return
+  elif [[ " $2 " != *" $cflags "* ]]; then
+    fail "$arch's build: $1 has the facts' flags in another order:
+  the build's: $2
+  the facts': $cflags"
   fi
-  fail "$arch's build: $1 ${added:+adds $added}${added:+${lost:+ and }}${lost:+lacks $lost}:
-  the build's: $2
-  the one meant: $3"
 }
 [ -f "$build_dir/build.ninja" ] || die "$arch's build tree $build_dir has no build.ninja"
 ninja -C "$build_dir" -t commands sheetsize >"$work/commands" || die "ninja cannot list the commands of $build_dir"
@@ -104,7 +105,10 @@ while read -r -a words; do
       "-I$tree/src $cflags $includes -fno-exceptions -fno-rtti -std=c++20 -MD -MT $object -MF $object.d -o $object -c $source"
   else
     linked=$((linked + 1))
-    judge "the link" "${line% && :}" "$cflags $includes --sysroot=$sysroot -B$libc/ -L$libc $ldflags -Wl,--as-needed CMakeFiles/sheetsize.dir/src/main.cpp.o -o sheetsize libprogram_name.a"
+    # CMake 3.27 and later have the linker write the link's dependencies.
+    line=${line% && :}
+    line=${line/ -Wl,--dependency-file=CMakeFiles\/sheetsize.dir\/link.d/}
+    judge "the link" "$line" "$cflags $includes --sysroot=$sysroot -B$libc/ -L$libc $ldflags -Wl,--as-needed CMakeFiles/sheetsize.dir/src/main.cpp.o -o sheetsize libprogram_name.a"
   fi
 done <"$work/commands"
 if [ "$compiled" = 0 ] || [ "$linked" != 1 ]; then
