@@ -14,7 +14,7 @@ check_tree() {
   expected=$( (printf '%s\n' ./usr/bin/sheetsize ./usr/share/man/man1/sheetsize.1.gz
               for doc; do echo "./usr/share/doc/sheetsize/$doc"; done) | sort)
   if [ "$files" != "$expected" ]; then
-    printf 'tree holds:\n%s\nexpected:\n%s\n' "$files" "$expected" >&2
+    printf '%s\n' 'tree holds:' "$files" 'expected:' "$expected" >&2
     return 1
   fi
 

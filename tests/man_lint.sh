@@ -10,7 +10,7 @@ page=$1
 . "$(dirname "$0")/check.sh"
 
 complain() { # TOOL REPORT
-  [ -z "$2" ] || fail "$1:
+  [ -z "$2" ] || fail "man_lint.sh: $page: $1:
 $2"
 }
 

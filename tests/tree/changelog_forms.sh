@@ -52,8 +52,9 @@ a release before the one below|bad:1: sheetsize 1.0.1 (2026-12-22 09:00) is not 
 CASES
 
 printf '%s' "$good" >"$work/good"
-[ "$(sh "$tool" latest "$work/good")" = "1.1.0 2027-03-01 $(date -u -d 2027-03-01 +%s)" ] ||
-  fail "latest: $(sh "$tool" latest "$work/good")"
+latest="1.1.0 2027-03-01 $(date -u -d 2027-03-01 +%s)"
+[ "$(sh "$tool" latest "$work/good")" = "$latest" ] ||
+  fail "latest: \"$(sh "$tool" latest "$work/good")\", not \"$latest\""
 # An entry with a time: the day alone, and the moment in UTC, whatever the
 # caller's zone (given as POSIX TZ rules, which need no zone files).
 sed 1,5d "$work/good" >"$work/timed"
@@ -65,9 +66,10 @@ sh "$tool" debian "$work/good" 'A Packager <packager@example.org>' >"$work/debia
 versions=$(dpkg-parsechangelog -l "$work/debian" --format rfc822 --all | sed -n 's/^Version: //p' | tr '\n' ' ')
 [ "$versions" = "1.1.0 1.0.1 1.0.0 " ] || fail "Debian form: versions $versions"
 dates=$(dpkg-parsechangelog -l "$work/debian" --format rfc822 --all | sed -n 's/^Date: //p')
-[ "$dates" = "Mon, 01 Mar 2027 00:00:00 +0000
+expected_dates='Mon, 01 Mar 2027 00:00:00 +0000
 Tue, 22 Dec 2026 14:30:00 +0000
-Tue, 22 Dec 2026 00:00:00 +0000" ] || fail "Debian form: dates $dates"
+Tue, 22 Dec 2026 00:00:00 +0000'
+[ "$dates" = "$expected_dates" ] || fail "Debian form: dates $dates"
 dpkg-parsechangelog -l "$work/debian" -S Changes | grep -q '^    to a second line\.$' ||
   fail "Debian form: the change's second line is lost"
 
