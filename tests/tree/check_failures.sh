@@ -1,0 +1,150 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# shellcheck disable=SC2016 # the stand-ins' and fixtures' own text, which they expand
+# The tree's own checks (tests/*.sh, tests/tree) fail where they should:
+# each runs on a tiny spoiled fixture made here, or with a stand-in for its
+# tool that misbehaves, and must end with status 1 saying each fault. A
+# check that cannot fail, or says the wrong thing, would pass unseen.
+# Usage: check_failures.sh SOURCE_DIR
+set -eu
+src=$1
+[ -f "$src/tests/check.sh" ] || { echo "check_failures.sh: $src/tests/check.sh: no such file" >&2; exit 1; }
+tests=$src/tests
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+
+# NAME BODY: an executable stand-in $tmp/bin/NAME, a shell script.
+stand_in() {
+  mkdir -p "$tmp/bin"
+  printf '#!/bin/sh\n%s\n' "$2" >"$tmp/bin/$1"
+  chmod +x "$tmp/bin/$1"
+}
+# NAME MESSAGES COMMAND...: COMMAND ends with status 1 and its stderr has
+# each of MESSAGES, |-separated. What it said is shown, as evidence.
+expect() {
+  name=$1 messages=$2
+  shift 2
+  mkdir -p "$tmp/$name"
+  got=0
+  TMPDIR=$tmp/$name "$@" >"$tmp/$name/out" 2>"$tmp/$name/err" </dev/null || got=$?
+  problem=
+  [ "$got" = 1 ] || problem="it ended with status $got, not 1"
+  rest=$messages
+  while [ -n "$rest" ]; do
+    message=${rest%%|*}
+    [ "$message" = "$rest" ] && rest= || rest=${rest#*|}
+    grep -qF -- "$message" "$tmp/$name/err" || problem="${problem:+$problem; }stderr lacks \"$message\""
+  done
+  if [ -n "$problem" ]; then
+    printf 'check_failures.sh: %s: %s; its stderr:\n%s\n' "$name" "$problem" "$(cat "$tmp/$name/err")" >&2
+    status=1
+  else
+    printf '%s: fails as it should, saying:\n%s\n' "$name" "$(cat "$tmp/$name/err")"
+  fi
+}
+# DIR FILE=TEXT...: the files of a fixture, TEXT with \n for its line breaks.
+fixture() {
+  dir=$tmp/$1
+  shift
+  for f; do
+    mkdir -p "$(dirname "$dir/${f%%=*}")"
+    # shellcheck disable=SC2059 # each TEXT is printf's format, for its \n
+    printf "${f#*=}\n" >"$dir/${f%%=*}"
+  done
+}
+
+# lint_shell.sh: no script at all; scripts of no known shell, or without its options; shellcheck's findings.
+mkdir -p "$tmp/no-scripts/packaging" "$tmp/no-scripts/tests" "$tmp/no-scripts/.ci" "$tmp/shell-scripts/packaging"
+expect lint-shell-none 'no shell script under' sh "$tests/lint_shell.sh" true "$tmp/no-scripts"
+fixture shell-scripts 'tests/bash.sh=#!/bin/bash\nset -eu' 'tests/sourced.sh=# sourced' 'tests/sh.sh=#!/bin/sh\necho hi' '.ci/run=#!/bin/sh\nset -eu'
+expect lint-shell 'tests/bash.sh: neither #!/bin/sh|tests/sourced.sh: sourced, but names no shell|tests/sh.sh: no line set -eu|shellcheck reports the findings above' \
+  sh "$tests/lint_shell.sh" false "$tmp/shell-scripts"
+
+# lint_tidy.sh: findings; a configuration it cannot read; a run with its defaults.
+stand_in tidy-findings 'case $1 in --list-checks) echo "    readability-x" ;; *) exit 1 ;; esac'
+stand_in tidy-unread 'case $1 in --list-checks) echo "    readability-x" ;; *) echo "Error parsing .clang-tidy" >&2 ;; esac'
+stand_in tidy-defaults 'case $1 in --list-checks) echo "    clang-analyzer-core.x" ;; esac'
+expect lint-tidy-findings 'clang-tidy reports findings on a.cpp (status 1)' sh "$tests/lint_tidy.sh" "$tmp/bin/tidy-findings" "$tmp" a.cpp
+expect lint-tidy-unread 'clang-tidy cannot read its configuration' sh "$tests/lint_tidy.sh" "$tmp/bin/tidy-unread" "$tmp" a.cpp
+expect lint-tidy-defaults 'clang-tidy runs with its defaults, not with .clang-tidy' \
+  sh "$tests/lint_tidy.sh" "$tmp/bin/tidy-defaults" "$tmp" a.cpp
+
+# man_lint.sh: a page that groff warns about, with none of the sections.
+fixture man-lint 'page.1=.TH SHEETSIZE 1\n.XX'
+expect man-lint 'man_lint.sh: '"$tmp/man-lint/page.1"': groff -man -ww -z:|the SYNOPSIS section is missing|the SEE ALSO section is missing' \
+  sh "$tests/man_lint.sh" "$tmp/man-lint/page.1"
+
+# man_examples.sh: a page whose examples show the wrong line, fail, or lack
+# a required one, and whose paper_name fails in C and says letter for Legal.
+stand_in sheetsize 'echo "210 297"'
+fixture man-examples 'page.1=.TH SHEETSIZE 1\n.SH EXAMPLES\n.nf\n$ LC_ALL=C sheetsize\n999 999\npaper_name() {\n  [ "$LC_ALL" != C ] || exit 3\n  echo letter\n}\n$ LC_ALL=C paper_name\na4\n.fi'
+expect man-examples 'LC_ALL=C sheetsize: page shows "999 999", prints "210 297"|LC_ALL=C paper_name: failed with status 3|no example runs [LC_ALL=en_US.UTF-8 sheetsize]|paper_name in C: failed with status 3|paper_name in ll_LL.UTF-8 prints "letter", not "legal"' \
+  sh "$tests/man_examples.sh" "$tmp/man-examples/page.1" "$tmp/bin/sheetsize" "$tmp"
+
+# check_tree.sh: a tree that lacks the page, one whose page is not the
+# built page, and a page compressed otherwise than gzip -9n.
+fixture tree 'built.1=.TH SHEETSIZE 1' 'short/usr/bin/sheetsize=#!/bin/sh\necho "210 297"' \
+  'other/usr/bin/sheetsize=#!/bin/sh\necho "210 297"'
+chmod +x "$tmp/tree/short/usr/bin/sheetsize" "$tmp/tree/other/usr/bin/sheetsize"
+mkdir -p "$tmp/tree/other/usr/share/man/man1"
+echo '.TH OTHER 1' | gzip -9n >"$tmp/tree/other/usr/share/man/man1/sheetsize.1.gz"
+gzip -1n <"$tmp/tree/built.1" >"$tmp/tree/fast.gz"
+tree_check='set -eu; . "$0"; check_tree "$1" "$2"'
+expect tree-short 'tree holds:' sh -c "$tree_check" "$tests/check_tree.sh" "$tmp/tree/short" "$tmp/tree/built.1"
+expect tree-page "installed page differs from $tmp/tree/built.1" \
+  sh -c "$tree_check" "$tests/check_tree.sh" "$tmp/tree/other" "$tmp/tree/built.1"
+expect tree-gzip 'fast.gz: gzip header 1f8b08000000000004 is not that of gzip -9n' \
+  sh -c 'set -eu; . "$0"; check_gzip_n "$1"' "$tests/check_tree.sh" "$tmp/tree/fast.gz"
+
+# ci_shell.sh: a script that is missing, one without its options, one that pipes into tee.
+fixture ci 'run=#!/usr/bin/env bash\nset -eu\nmake | tee log'
+expect ci-shell "ci_shell.sh: $tmp/ci/gone: no such file|ci_shell.sh: $tmp/ci/run: set -eEuo pipefail is missing|ci_shell.sh: $tmp/ci/run:3: a pipe into tee, whose status is tee's: make | tee log" \
+  sh "$tests/tree/ci_shell.sh" "$tmp/ci/gone" "$tmp/ci/run"
+
+# docs_paragraphs.sh: no file given; a file that is missing, one with a
+# fence never closed, one with a long paragraph, one with no paragraph.
+expect docs-usage 'docs_paragraphs.sh: usage: docs_paragraphs.sh SOURCE_DIR FILE...' sh "$tests/tree/docs_paragraphs.sh" "$tmp"
+fixture docs 'open.md=Text.\n```\ncode' 'long.md=# Title\n\n1\n2\n3\n4\n5\n6\n7\n8\n9' 'empty.md=# Title'
+expect docs-paragraphs 'gone.md: cannot be read|open.md:2: a code fence that is never closed|long.md:3: a paragraph of 9 lines, more than 8|empty.md: no paragraph read' \
+  sh "$tests/tree/docs_paragraphs.sh" "$tmp/docs" gone.md open.md long.md empty.md
+
+# license_headers.sh: another license, and a script without its line.
+fixture license 'LICENSE=GPL' 'a.sh=#!/bin/sh\nset -eu'
+expect license-headers 'LICENSE is not the MIT license of The sheetsize authors|a.sh does not start with its SPDX-License-Identifier line' \
+  sh "$tests/tree/license_headers.sh" "$tmp/license"
+
+# readme_packages.sh: no install line; a tree with none of the forms; names out of form, and one the line lacks.
+fixture packages-line 'README.md=apt-get install -y cmake'
+expect readme-packages-line 'README.md has no line apt-get update && apt-get install -y' sh "$tests/tree/readme_packages.sh" "$tmp/packages-line"
+fixture packages-none 'README.md=apt-get update && apt-get install -y Cmake'
+expect readme-packages-none "README.md's install line: \"Cmake\" is not a Debian package's name|no sheetsize_require(PACKAGE ...) in any CMake file|no \"install the Debian package PACKAGE\" in|no for tool in PROGRAM:PACKAGE... or for package in PACKAGE..." \
+  sh "$tests/tree/readme_packages.sh" "$tmp/packages-none"
+fixture packages 'README.md=apt-get update && apt-get install -y cmake' 'CMakeLists.txt=sheetsize_require(Git_Core git)' \
+  'packaging/a.sh=echo "install the Debian package cmake"\nfor tool in gzip:gzip xz; do :; done'
+expect readme-packages "CMakeLists.txt:1: \"Git_Core\" is not a Debian package's name|packaging/a.sh:2: xz is not PROGRAM:PACKAGE|packaging/a.sh:2: gzip: README's install line lacks it" \
+  sh "$tests/tree/readme_packages.sh" "$tmp/packages"
+
+# readme_table.sh: no table; no rows; rows that README lacks, gives otherwise, or has alone.
+stand_in rows-none ':'
+stand_in rows 'printf "%s\\n" "amd64 x86_64 2.17" "arm64 aarch64 2.17" "i386 - 2.17"'
+fixture table 'none.md=# Architectures' \
+  'README.md=<!-- readme_table.sh compares this table -->\n| architecture | packages | glibc |\n|---|---|---|\n| amd64, mips | `.deb`, `.rpm` | 2.17 or later |\n| arm64 | `.deb` | 2.17 or later |'
+expect readme-table-none 'none.md has no table of architectures after its note' sh "$tests/tree/readme_table.sh" "$tmp/table/none.md" "$tmp/bin/rows"
+expect readme-table-rows "$tmp/bin/rows-none gives no rows" sh "$tests/tree/readme_table.sh" "$tmp/table/README.md" "$tmp/bin/rows-none"
+expect readme-table "arm64: $tmp/table/README.md says \".deb 2.17\" (packages, glibc), the table \".deb,.rpm 2.17\"|i386: in packaging/architectures, but in no row of|mips: in $tmp/table/README.md's table, but not in packaging/architectures" \
+  sh "$tests/tree/readme_table.sh" "$tmp/table/README.md" "$tmp/bin/rows"
+
+# changelog_forms.sh: a tool that takes every changelog and writes nothing, and one that refuses all, naming no line.
+stand_in changelog-lax 'case $1 in latest) echo "0.0.0 2026-01-01 0" ;; esac'
+stand_in changelog-strict 'echo "changelog: cannot read it" >&2; exit 1'
+expect changelog-lax 'no such day: accepted|latest: "0.0.0 2026-01-01 0", not "1.1.0 2027-03-01 |latest, with a time: 0.0.0|Debian form: versions|Debian form: dates|the change'"'"'s second line is lost|rpm form:' \
+  sh "$tests/tree/changelog_forms.sh" "$tmp/bin/changelog-lax"
+expect changelog-strict 'no such day: refused with "changelog: cannot read it", not naming 2026-02-30' \
+  sh "$tests/tree/changelog_forms.sh" "$tmp/bin/changelog-strict"
+
+# debian_mirror.sh: a script that finds no mirror.
+stand_in mirror-none 'echo http://wrong.invalid/debian'
+expect debian-mirror "another vendor's list first: \"http://wrong.invalid/debian\", expected" \
+  sh "$tests/tree/debian_mirror.sh" "$tmp/bin/mirror-none"
+exit $status
