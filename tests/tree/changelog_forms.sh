@@ -85,4 +85,5 @@ cat >"$work/rpm.expected" <<'RPM'
 * Tue Dec 22 2026 A Packager <packager@example.org> - 1.0.0-1
 - First release.
 RPM
-cmp -s "$work/rpm" "$work/rpm.expected" || fail "rpm form: $(diff "$work/rpm.expected" "$work/rpm")"
+cmp -s "$work/rpm" "$work/rpm.expected" ||
+  fail "rpm form: $(diff "$work/rpm.expected" "$work/rpm")"

@@ -54,6 +54,9 @@ fixture() {
   done
 }
 
+# This check itself, on a tree that is not there.
+expect check-failures "check_failures.sh: $tmp/none/tests/check.sh: no such file" sh "$0" "$tmp/none"
+
 # lint_shell.sh: no script at all; scripts of no known shell, or without its options; shellcheck's findings.
 mkdir -p "$tmp/no-scripts/packaging" "$tmp/no-scripts/tests" "$tmp/no-scripts/.ci" "$tmp/shell-scripts/packaging"
 expect lint-shell-none 'no shell script under' sh "$tests/lint_shell.sh" true "$tmp/no-scripts"
