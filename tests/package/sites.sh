@@ -69,6 +69,7 @@ tests/package/repository.sh|date ignores TZ=WEST+10|a C library without time zon
 tests/package/repository.sh|date ignores TZ=EAST-14|a C library without time zones on the machine
 tests/package/repository.sh|no second kind of file system|a machine whose /dev/shm is not a tmpfs
 tests/tree/changelog_forms.sh|date ignores TZ=JST-9|a C library without time zones on the machine
+tests/suite_names.sh|cat "$work/findings" >&2|reached by suite.cases, but it prints only the findings, whose text is theirs and not on its line
 EOF
 )
 

@@ -150,4 +150,42 @@ expect changelog-strict 'no such day: refused with "changelog: cannot read it", 
 stand_in mirror-none 'echo http://wrong.invalid/debian'
 expect debian-mirror "another vendor's list first: \"http://wrong.invalid/debian\", expected" \
   sh "$tests/tree/debian_mirror.sh" "$tmp/bin/mirror-none"
+# debian_mirror.sh: a gpg that cannot make a key.
+mkdir -p "$tmp/gpg-bin"
+printf '#!/bin/sh\necho "gpg: no entropy" >&2\nexit 2\n' >"$tmp/gpg-bin/gpg"
+chmod +x "$tmp/gpg-bin/gpg"
+expect debian-mirror-gpg 'gpg cannot make a key: gpg: no entropy' \
+  env PATH="$tmp/gpg-bin:$PATH" sh "$tests/tree/debian_mirror.sh" "$tmp/bin/mirror-none"
+
+# suite_names.sh: no arguments; no list; no log of the run; a table that
+# cannot be read, or without install_debians; an unknown placeholder; a
+# build tree whose tests cannot be read. Each SOURCE: a list and a platform.sh.
+suite_source() { # NAME LIST PLATFORM_BODY
+  fixture "$1" "tests/suites.txt=$2" "packaging/platform.sh=$3"
+  mkdir -p "$tmp/$1/build/Testing/Temporary"
+  : >"$tmp/$1/build/Testing/Temporary/LastTest.log.tmp"
+}
+rows='case $1 in rows) echo "amd64 x86_64 2.17 - -" ;; install_debians) echo bookworm ;; esac'
+suite_source suite-rows 'tests one.first' 'exit 1'
+suite_source suite-installs 'tests one.first' 'case $1 in rows) echo "amd64 x86_64 2.17 - -" ;; *) exit 1 ;; esac'
+suite_source suite-unknown 'tests one.{nosuch}' "$rows"
+suite_source suite-unread 'tests one.first' "$rows"
+names=$tests/suite_names.sh
+expect suite-usage 'usage: suite_names.sh CMAKE SOURCE_DIR BUILD_DIR SUITE ARCHITECTURES CONDITIONS' sh "$names"
+expect suite-list "suite_names.sh: $tmp/none/tests/suites.txt: no such file" sh "$names" false "$tmp/none" "$tmp/none" dev '' ''
+expect suite-log "suite_names.sh: $tmp/none/Testing/Temporary/LastTest.log.tmp: no log of this run" \
+  sh "$names" false "$tmp/suite-rows" "$tmp/none" dev '' ''
+for case in 'rows|packaging/platform.sh cannot read the table' 'installs|packaging/platform.sh has no install_debians' \
+  "unknown|suite_names.sh: $tmp/suite-unknown/tests/suites.txt: 1: unknown {nosuch}" \
+  "unread|suite_names.sh: the tests of $tmp/suite-unread/build cannot be read"; do
+  expect "suite-${case%%|*}" "${case#*|}" sh "$names" false "$tmp/suite-${case%%|*}" "$tmp/suite-${case%%|*}/build" dev amd64 ''
+done
+
+# suite_cases.sh: no judge; a judge that passes every suite.
+expect suite-cases-judge "suite_cases.sh: $tmp/none/tests/suite_names.sh: no such file" sh "$tests/tree/suite_cases.sh" "$tmp/none" false
+fixture judge 'tests/suite_names.sh=echo "the suite: as listed"'
+mkdir -p "$tmp/judge/packaging"
+cp "$src/packaging/platform.sh" "$src/packaging/architectures" "$src/packaging/platform" "$tmp/judge/packaging/"
+expect suite-cases "suite_cases.sh: dev-lacks-one: it ended with status 0, not 1; its output lacks \"the dev suite has no test one.first" \
+  sh "$tests/tree/suite_cases.sh" "$tmp/judge" false
 exit $status

@@ -105,3 +105,5 @@ run_case partial-run 0 'each of the partial_release run run' \
   package armel partial partial_release "$partial" pkg.record '' "pkg.armel.deb${nl}pkg.checksums"
 run_case partial-run-ran-one-more 1 'the partial_release run of the package suite ran pkg.record, which tests/suites.txt does not list for it' \
   package armel partial partial_release "$partial" pkg.record '' "pkg.armel.deb${nl}pkg.checksums${nl}pkg.record"
+run_case no-such-suite 1 'lists no test for the suite nosuch' nosuch '' '' '' "$dev" '' '' all
+run_case no-such-run 1 'lists no test for the run nosuch' dev '' '' nosuch "$dev" '' '' all
