@@ -63,6 +63,7 @@ tests/package/dnf.sh|this machine is $(uname -m)|a machine that is not x86_64: t
 tests/package/publish.sh|the web server stopped|Python's web server failing on the machine: the check hands it nothing of the release's to fail on
 tests/package/publish.sh|the web server does not say its port|Python's web server failing on the machine: the check hands it nothing of the release's to fail on
 tests/package/rpmlint.sh|rpmlint does not say 0 errors, 0 warnings|rpmlint reporting no finding and yet no clean summary: the tool's own disagreement
+tests/package/rpmlint.sh|rpmsign --delsign $rpm failed|rpmsign failing to unsign a signed release's copy: the light rows also run on unsigned releases (CI's second Debian), which never unsign
 tests/package/hardening.sh|hardening-check does not find|hardening-check passing a binary and yet not saying yes: the tool's own disagreement
 tests/package/tarball.sh|is inside a git work tree|a scratch folder inside a git work tree (TMPDIR): the machine's, not the release's
 tests/package/repository.sh|date ignores TZ=WEST+10|a C library without time zones on the machine
