@@ -71,6 +71,10 @@ tests/package/repository.sh|date ignores TZ=EAST-14|a C library without time zon
 tests/package/repository.sh|no second kind of file system|a machine whose /dev/shm is not a tmpfs
 tests/tree/changelog_forms.sh|date ignores TZ=JST-9|a C library without time zones on the machine
 tests/suite_names.sh|cat "$work/findings" >&2|reached by suite.cases, but it prints only the findings, whose text is theirs and not on its line
+packaging/check-key.sh|{ echo "$me: no $what $key in|no text of 8 characters to match: gpg's own answer follows; reproducible.sh's key that is gone reaches it
+packaging/shlibdeps.sh|{ cat "$work/err" >&2; exit 1; }|no text to match: dpkg-shlibdeps's own message; steps.refusals' missing binary reaches it
+packaging/release.cmake|message(FATAL_ERROR "${said}")|no text to match: the messages of release-decision.sh and check-keys.sh, judged at their own sites
+packaging/release.cmake|date +%s fails: no clock|a machine whose date fails: no release or mutant takes the clock away
 EOF
 )
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # The changelog tool: a changelog out of form, or with a release that is not
-# later than the one below it, is refused with its line; one of three
+# later than the one below it, is refused with its line, and a call that
+# lacks what its form needs with what it lacks; one of three
 # releases, two of them on one day, gives them all, newest first, in
 # Debian's form with their times and in rpm's with their days.
 # Usage: changelog_forms.sh CHANGELOG_TOOL
@@ -24,13 +25,17 @@ sheetsize 1.0.0 (2026-12-22)
   * First release.
 '
 long=$(printf '%081d' 0)
-# Each bad changelog, and the line that the refusal must name.
+# Each bad changelog, and the line that the refusal must name; each
+# refusal is kept, as the scratch's evidence of what the tool said.
+n=0
 while IFS='|' read -r why line text; do
   # shellcheck disable=SC2059 # the text of each case is printf's format, for its \n
   printf "$text" >"$work/bad"
-  if err=$(sh "$tool" latest "$work/bad" 2>&1); then
+  n=$((n + 1))
+  if sh "$tool" latest "$work/bad" >"$work/bad-$n.err" 2>&1; then
     fail "$why: accepted"
   else
+    err=$(cat "$work/bad-$n.err")
     case $err in
       *"$line"*) ;;
       *) fail "$why: refused with \"$err\", not naming $line" ;;
@@ -52,6 +57,21 @@ a release before the one below|bad:1: sheetsize 1.0.1 (2026-12-22 09:00) is not 
 CASES
 
 printf '%s' "$good" >"$work/good"
+# Each call that lacks what its form needs, and what the refusal must say.
+while IFS='|' read -r why message args; do
+  n=$((n + 1))
+  # shellcheck disable=SC2086 # the case's arguments, split at blanks
+  if sh "$tool" $args >"$work/call-$n.err" 2>&1; then
+    fail "$why: accepted"
+  elif ! grep -qF -- "$message" "$work/call-$n.err"; then
+    fail "$why: refused without \"$message\": $(cat "$work/call-$n.err")"
+  fi
+done <<CALLS
+no changelog|usage: changelog.sh latest|latest
+the debian form without a maintainer|changelog.sh: the debian form needs the maintainer's name|debian $work/good
+the rpm form without a release number|changelog.sh: the rpm form needs the package's release number|rpm $work/good A
+a form of no kind|changelog.sh: unknown form yaml|yaml $work/good
+CALLS
 latest="1.1.0 2027-03-01 $(date -u -d 2027-03-01 +%s)"
 [ "$(sh "$tool" latest "$work/good")" = "$latest" ] ||
   fail "latest: \"$(sh "$tool" latest "$work/good")\", not \"$latest\""
