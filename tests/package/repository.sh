@@ -368,6 +368,15 @@ exec %s "$@"
 ' "$(command -v gpg)" >"$work/failing-gpg/gpg"
 chmod 755 "$work/failing-gpg/gpg"
 refused gpg-cannot-sign "$release_epoch" "$a" '' "$work/failing-gpg:$PATH" "gpg cannot sign with $a"
+# An apt-ftparchive that cannot index the pool, as on a full disk.
+mkdir "$work/failing-ftparchive"
+printf '#!/bin/sh
+case " $* " in *" packages "*) echo "E: write error on the index" >&2; exit 100 ;; esac
+exec %s "$@"
+' "$(command -v apt-ftparchive)" >"$work/failing-ftparchive/apt-ftparchive"
+chmod 755 "$work/failing-ftparchive/apt-ftparchive"
+refused ftparchive-cannot-index "$release_epoch" "$a" '' "$work/failing-ftparchive:$PATH" \
+  "apt-ftparchive packages: E: write error on the index"
 while read -r name epoch signers next message; do
   [ "$signers" != - ] || signers=
   [ "$next" != - ] || next=

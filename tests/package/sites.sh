@@ -74,6 +74,7 @@ tests/suite_names.sh|cat "$work/findings" >&2|reached by suite.cases, but it pri
 packaging/check-key.sh|{ echo "$me: no $what $key in|no text of 8 characters to match: gpg's own answer follows; reproducible.sh's key that is gone reaches it
 packaging/shlibdeps.sh|{ cat "$work/err" >&2; exit 1; }|no text to match: dpkg-shlibdeps's own message; steps.refusals' missing binary reaches it
 packaging/release.cmake|message(FATAL_ERROR "${said}")|no text to match: the messages of release-decision.sh and check-keys.sh, judged at their own sites
+packaging/debian-mirror.sh|sed 's/^/debian-mirror.sh: passed over: /'|no text to match: its literal part is sed's program, not what it writes; steps.refusals' archive that cannot be had reaches it
 packaging/release.cmake|date +%s fails: no clock|a machine whose date fails: no release or mutant takes the clock away
 EOF
 )
