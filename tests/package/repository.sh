@@ -26,7 +26,10 @@
 #   under umask 077, every folder 755 and every file 644;
 # - the same files but the signatures when made for the URL with two final
 #   slashes, and judged alike handed the URL with one; a .sources of
-#   URL//deb fails the check even when handed URL/.
+#   URL//deb fails the check even when handed URL/;
+# - copies of that repository, each with a fault that the step does not
+#   make (a keybox, a key left out, an index, a package or a signature
+#   changed), each failed with its message.
 # A further key that expires within two years signs, and is named; a next
 # key needs no secret key here. The step refuses to date a Release in the
 # future, and a key that is weak, expired, revoked, no fingerprint, named
@@ -87,11 +90,12 @@ check_repository() { # REPO URL EPOCH SIGNERS KEYS...
   need "$keyring" "$repo/sheetsize-archive-keyring.asc" "$repo/sheetsize.sources" "$repo/sheetsize.repo"
 
   # The keys, binary, as the same keys armored.
+  # A keybox first, whose first byte, of its length, is no packet's either.
+  [ "$(od -An -tx1 -j8 -N4 "$keyring" | tr -d ' ')" != 4b425866 ] || die "$keyring is a keybox"
   case $(od -An -tx1 -N1 "$keyring" | tr -d ' ') in
     98 | 99 | c6) ;;
     *) die "$keyring: not binary OpenPGP (its first byte is $(od -An -tx1 -N1 "$keyring"))" ;;
   esac
-  [ "$(od -An -tx1 -j8 -N4 "$keyring" | tr -d ' ')" != 4b425866 ] || die "$keyring is a keybox"
   got=$(gpg --batch --with-colons --show-keys "$keyring" 2>/dev/null |
     awk -F: '$1 == "pub" { p = 1 } $1 == "fpr" && p { print $10; p = 0 }' | LC_ALL=C sort)
   [ "$got" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ] || die "$keyring holds the keys $got, not $*"
@@ -426,6 +430,113 @@ not_released() { # WHAT DECISION
 }
 not_released "held back" "held not a release: the files that make it differ from HEAD: packaging/make-repository.sh"
 not_released "for a partial set" "partial not a release: it leaves out every architecture but one"
+
+# Copies of the repository made above, each spoiled with a fault that the
+# step does not make, which the check must name: those that no mistake of
+# the step's shows. Where the fault lies behind an index or a signature,
+# those are made again, so that the fault is what fails.
+resign() { # REPO
+  local dist=$1/deb/dists/stable
+  gpg --batch --yes --digest-algo SHA512 -u "$a" -u "$b" --clearsign --output "$dist/InRelease" "$dist/Release"
+  gpg --batch --yes --digest-algo SHA512 -u "$a" -u "$b" --armor --detach-sign --output "$dist/Release.gpg" "$dist/Release"
+}
+# Release's sum and size of each index PATH as it now stands, its by-hash copy, and the signatures.
+resum() { # REPO PATH...
+  local dist=$1/deb/dists/stable p sum
+  for p in "${@:2}"; do
+    sum=$(sha256 "$dist/$p")
+    sed -i "s|^ [0-9a-f]\{64\} *[0-9]* $p\$| $sum $(wc -c <"$dist/$p") $p|" "$dist/Release"
+    cp "$dist/$p" "$(dirname "$dist/$p")/by-hash/SHA256/$sum"
+  done
+  resign "$1"
+}
+# Each Packages with the pool's sums and sizes as they now stand, and Release of those.
+reindex() { # REPO
+  local arch p path paths=()
+  for arch in $architectures; do
+    p=$1/deb/dists/stable/main/binary-$arch/Packages
+    while read -r path; do
+      sed -i "\\|^Filename: $path\$|,/^\$/{s/^Size: .*/Size: $(wc -c <"$1/deb/$path")/;s/^SHA256: .*/SHA256: $(sha256 "$1/deb/$path")/}" "$p"
+    done < <(sed -n 's/^Filename: //p' "$p")
+    gzip -9nc "$p" >"$p.gz" && xz -T1 -c "$p" >"$p.xz"
+    paths+=("main/binary-$arch/Packages" "main/binary-$arch/Packages.gz" "main/binary-$arch/Packages.xz")
+  done
+  resum "$1" "${paths[@]}"
+}
+# The keyring package, its control fields or files changed by COMMAND, run in its tree.
+keyring_package_changed() { # COMMAND...
+  local deb=deb/pool/main/sheetsize-archive-keyring_${version}_all.deb
+  (umask 022 && dpkg-deb -R "$deb" tree && cd tree && "$@")
+  dpkg-deb --root-owner-group -b tree "$deb" >/dev/null
+  rm -r tree
+  reindex .
+}
+first_arch=${architectures%% *}
+first_packages=deb/dists/stable/main/binary-$first_arch/Packages
+first_rpm=
+for arch in $architectures; do first_rpm=${first_rpm:-$(fact "$arch" rpm)}; done
+# shellcheck disable=SC2317 # called by name, from the table
+{
+  keybox() { rm sheetsize-archive-keyring.gpg && gpg --batch --trust-model always --no-default-keyring --keyring "$PWD/sheetsize-archive-keyring.gpg" --import sheetsize-archive-keyring.asc; }
+  key_missing() { gpg --batch --export "$a" "$b" >sheetsize-archive-keyring.gpg; }
+  armored_key_missing() { gpg --batch --armor --export "$a" "$b" >sheetsize-archive-keyring.asc; }
+  index_unlisted() { sed -i '0,/^ [0-9a-f]\{64\} .*\/Packages\.xz$/{//d}' deb/dists/stable/Release; }
+  gz_of_nothing() { gzip -9n </dev/null >"$first_packages.gz" && resum . "${first_packages#deb/dists/stable/}.gz"; }
+  packages_with_sha1() { sed -i 's/^SHA256: .*/&\nSHA1: 0/' "$first_packages" && reindex .; }
+  pool_damaged() { printf x >>"deb/pool/main/sheetsize-archive-keyring_${version}_all.deb"; }
+  pool_package_other() { printf x >>"deb/pool/main/$(fact "$first_arch" deb)" && reindex .; }
+  inrelease_changed() { sed -i 's/^Suite: stable$/Suite: unstable/' deb/dists/stable/InRelease; }
+  release_signature_of_other() { cp rpm/repodata/repomd.xml.asc deb/dists/stable/Release.gpg; }
+  repomd_timestamp() {
+    sed -i '0,/<timestamp>[0-9]*</s//<timestamp>1</' rpm/repodata/repomd.xml
+    gpg --batch --yes --digest-algo SHA512 -u "$a" -u "$b" --armor --detach-sign --output rpm/repodata/repomd.xml.asc rpm/repodata/repomd.xml
+  }
+  # The metadata gunzipped, changed by the sed SCRIPT, and gzipped again.
+  primary() { # SCRIPT
+    local f
+    f=$(echo rpm/repodata/*-primary.xml.gz)
+    gzip -dc "$f" | sed "$1" | gzip -9n >"$f.new" && mv "$f.new" "$f"
+  }
+  rpm_unsigned() {
+    local sum
+    sum=$(sha256 "rpm/$first_rpm")
+    cp "$(as_made "$first_rpm")" "rpm/$first_rpm"
+    primary "s/>$sum</>$(sha256 "rpm/$first_rpm")</"
+  }
+  primary_without_times() { primary 's/<time file="[0-9]*" build="[0-9]*"\/>//'; }
+  primary_with_another_package() { primary 's|</metadata>|<package type="rpm"><location href="sheetsize-0.9.0-1.noarch.rpm"/></package>&|'; }
+  keyring_package_of_another_version() { keyring_package_changed sed -i 's/^Version: .*/Version: 0.0.1/' DEBIAN/control; }
+  keyring_package_without_keys() { keyring_package_changed rm usr/share/keyrings/sheetsize-archive-keyring.pgp; }
+  # shellcheck disable=SC2016 # the repacking shell's argument
+  keyring_package_of_other_keys() { keyring_package_changed sh -c 'gpg --batch --export "$1" >usr/share/keyrings/sheetsize-archive-keyring.pgp' sh "$a"; }
+}
+while IFS='|' read -r spoil message; do
+  copy=$work/spoiled-$spoil
+  cp -r "$work/repository" "$copy"
+  (cd "$copy" && "$spoil") >"$copy.spoil.log" 2>&1 || die "the repository could not be spoiled ($spoil): $(cat "$copy.spoil.log")"
+  ! (check_repository "$copy" "$url" "$release_epoch" "$a $b" "$a" "$b" "$c") 2>"$copy.log" ||
+    die "the check passes the repository spoiled with $spoil"
+  grep -qF -- "$message" "$copy.log" || die "the check fails the repository spoiled with $spoil, but without \"$message\": $(cat "$copy.log")"
+  echo "spoiled with $spoil: $(sed -n 1p "$copy.log" | cut -c 1-200)"
+done <<EOF
+keybox|sheetsize-archive-keyring.gpg is a keybox
+key_missing|sheetsize-archive-keyring.gpg holds the keys
+armored_key_missing|sheetsize-archive-keyring.asc holds other keys than
+index_unlisted|Release lists $((3 * $(wc -w <<<"$architectures") - 1)) indexes, not Packages, .gz and .xz for each architecture
+gz_of_nothing|$first_arch: Packages.gz is not Packages
+packages_with_sha1|$first_arch: Packages has SHA1:, not SHA256 alone
+pool_damaged|: pool/main/sheetsize-archive-keyring_${version}_all.deb is not what Packages says
+pool_package_other|the pool's $(fact "$first_arch" deb) is not the release's
+inrelease_changed|InRelease does not verify against the keyring
+release_signature_of_other|Release.gpg does not verify against the keyring
+repomd_timestamp|repomd.xml's timestamps are not all $release_epoch
+rpm_unsigned|the repository's $first_rpm is not signed by $a
+primary_without_times|primary.xml records no time
+primary_with_another_package|primary.xml lists other packages than the release's .rpm
+keyring_package_of_another_version|sheetsize-archive-keyring_${version}_all.deb: Package: sheetsize-archive-keyring
+keyring_package_without_keys|sheetsize-archive-keyring_${version}_all.deb has no /usr/share/keyrings/sheetsize-archive-keyring.pgp
+keyring_package_of_other_keys|sheetsize-archive-keyring_${version}_all.deb holds other keys than
+EOF
 
 if [ -n "$signing_key" ]; then
   # shellcheck disable=SC2086 # lists of fingerprints
