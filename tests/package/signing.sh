@@ -17,7 +17,9 @@
 # public key: each leaving none of an earlier build's checksums, signature
 # or key. On a signed release, README's gpg line verifies the release's own
 # signature, and `rpm -K` its own .rpm packages once README's `rpm
-# --import` took its key. Without a key the step sums alone, and leaves no earlier
+# --import` took its key; and each fails on checksums changed after their
+# signing, a line that verifies nothing, a key file of no key and an
+# unsigned .rpm. Without a key the step sums alone, and leaves no earlier
 # signature or key. Handed a decision (--decision) that is no release, held
 # back or of a partial set, it signs nothing, leaves none of them, nor the
 # record, and says the decision's why. A build of fewer architectures has
@@ -231,19 +233,46 @@ mkdir "$work/download"
 (cd "$out" && cp "$sums" "$signature" "$public_key" "$work/download/")
 home=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
 at_exit="GNUPGHOME='$home' gpgconf --kill all; rm -rf '$home'; $at_exit"
-(cd "$work/download" && GNUPGHOME=$home sh -c "$line") >"$work/verify.log" 2>&1 ||
-  die "README's gpg line fails on the release's own $signature: $(cat "$work/verify.log")"
-grep -q '^gpg: Good signature' "$work/verify.log" || die "README's gpg line says no good signature: $(cat "$work/verify.log")"
+# README's gpg line, LINE, run in DIR on its checksums, signature and key.
+readme_verifies() { # DIR LINE
+  (cd "$1" && GNUPGHOME=$home sh -c "$2") >"$work/verify.log" 2>&1 ||
+    die "README's gpg line fails on the release's own $signature: $(cat "$work/verify.log")"
+  grep -q '^gpg: Good signature' "$work/verify.log" || die "README's gpg line says no good signature: $(cat "$work/verify.log")"
+}
+# README's rpm --import run in DIR, into the rpm database of ROOT.
+readme_imports() { # DIR ROOT
+  (cd "$1" && sh -c "${import/rpm /rpm --root $2 }") >"$work/import.log" 2>&1 ||
+    die "README's rpm --import fails on the release's own $public_key: $(cat "$work/import.log")"
+}
+rpm_k() { # RPM
+  rpm --root "$work/own-rpm" -Kv --define '_pkgverify_level all' "$1" >"$work/rpm-k.log" 2>&1 ||
+    die "rpm -K fails on the release's own ${1##*/}: $(cat "$work/rpm-k.log")"
+}
+# Each fails as it should on what it must refuse: checksums changed after
+# their signing, a line that imports the key and verifies nothing, a key
+# file that holds no key, and an unsigned .rpm; PROBE the call, MESSAGE
+# its failure's.
+refuses() { # NAME MESSAGE PROBE...
+  ! ("${@:3}") 2>"$work/$1.log" || die "the check passes $1"
+  grep -qF -- "$2" "$work/$1.log" || die "the check fails $1, but without \"$2\": $(cat "$work/$1.log")"
+}
+readme_verifies "$work/download" "$line"
 echo "README's gpg line on the release's own $signature: $(grep -m 1 '^gpg: Good signature' "$work/verify.log")"
+cp -r "$work/download" "$work/tampered"
+echo "a line more" >>"$work/tampered/$sums"
+refuses "checksums changed after their signing" "README's gpg line fails on the release's own" readme_verifies "$work/tampered" "$line"
+refuses "a line that verifies nothing" "README's gpg line says no good signature" readme_verifies "$work/download" "${line%% && *}"
 import=$(grep -m 1 '^rpm --import ' "$readme") || die "$readme has no rpm --import line"
 import=${import%%#*}
-mkdir "$work/own-rpm"
+mkdir "$work/own-rpm" "$work/no-key"
 rpm --root "$work/own-rpm" --initdb
-(cd "$out" && sh -c "${import/rpm /rpm --root $work/own-rpm }") >"$work/import.log" 2>&1 ||
-  die "README's rpm --import fails on the release's own $public_key: $(cat "$work/import.log")"
+echo "no key" >"$work/no-key/$public_key"
+refuses "a key file of no key" "README's rpm --import fails on the release's own" readme_imports "$work/no-key" "$work/own-rpm"
+readme_imports "$out" "$work/own-rpm"
 for f in $files; do
   [[ $f == *.rpm ]] || continue
-  rpm --root "$work/own-rpm" -Kv --define '_pkgverify_level all' "$out/$f" >"$work/rpm-k.log" 2>&1 ||
-    die "rpm -K fails on the release's own $f: $(cat "$work/rpm-k.log")"
+  rpm_k "$out/$f"
   echo "rpm -K on the release's own $f: $(grep -m 1 'Signature' "$work/rpm-k.log" | xargs)"
 done
+refuses "an unsigned .rpm" "rpm -K fails on the release's own $rpm" rpm_k "$(as_made "$rpm")"
+echo "README's gpg line, rpm --import and rpm -K fail on checksums changed after signing, a line that verifies nothing, a key file of no key and an unsigned .rpm"
