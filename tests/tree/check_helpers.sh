@@ -66,4 +66,13 @@ run_case decision-unknown 1 kept 'holds no decision of release-decision.sh: mayb
 # shellcheck disable=SC2016 # the check's own text, which it expands
 run_case site-logged 1 kept 'check.sh:3:SHEETSIZE_SITES=$TMPDIR; fail' \
   'SHEETSIZE_SITES=$TMPDIR; fail "the widget is bent"; cat "$TMPDIR/reached" >&2'
+# oldest_runner, on an ELF file of no program headers, so naming no loader,
+# and on the shell, whose loader a sysroot of nothing lacks.
+# shellcheck disable=SC2016 # the check's own text, which it expands
+run_case runner-without-interpreter 1 kept 'elf names no loader' \
+  '{ printf "\177ELF\2\1\1"; head -c 9 /dev/zero; printf "\2\0\76\0\1\0\0\0"; head -c 28 /dev/zero
+    printf "\100\0\70\0\0\0\100\0\0\0\0\0"; } >"$TMPDIR/elf"; oldest_runner "$TMPDIR" x86_64-linux-gnu "$TMPDIR/elf"'
+# shellcheck disable=SC2016 # the check's own text, which it expands
+run_case runner-without-loader 1 kept 'has no loader /' \
+  'mkdir "$TMPDIR/sysroot"; oldest_runner "$TMPDIR/sysroot" x86_64-linux-gnu "$(command -v sh)"'
 exit $status
