@@ -264,6 +264,16 @@ spoiled_step() { # STEP SCRIPT
 # The manual's upload, with its first line of the publisher's modes.
 # shellcheck disable=SC2016 # the manual's text, not the shell's
 manual_upload_without_modes() { spoiled_step RELEASING.md 's/^  rsync -r $options --relative deb\/pool /  rsync -r --relative deb\/pool /'; }
+# The manual's upload of a pool that is not there, one that deletes, a
+# clean-up that is gone, one that deletes nothing and one that keeps the
+# earlier indexes by hash.
+# shellcheck disable=SC2016 # the manual's text, not the shell's
+manual_upload_failing() { spoiled_step RELEASING.md 's/ --relative deb\/pool rpm\/\*\.rpm / --relative deb\/pools rpm\/*.rpm /'; }
+# shellcheck disable=SC2016 # the manual's text, not the shell's
+manual_upload_deleting() { spoiled_step RELEASING.md 's/^  rsync -r $options --relative deb\/pool /  rsync -r $options --delete --relative deb\/pool /'; }
+manual_without_clean_up() { spoiled_step RELEASING.md '/ --delete --ignore-existing \. /d'; }
+manual_clean_up_keeping() { spoiled_step RELEASING.md 's/ --delete --ignore-existing \. / --ignore-existing . /'; }
+manual_clean_up_keeping_by_hash() { spoiled_step RELEASING.md 's/ --delete --ignore-existing \. / --delete --ignore-existing --exclude by-hash . /'; }
 # The signing step, with its signature unarmored.
 unarmored_signature() { spoiled_step sum-and-sign.sh 's/ --armor --detach-sign/ --detach-sign/'; }
 # The signing step, which leaves the .rpm unsigned.
@@ -380,6 +390,11 @@ signing.sh||unsigned_rpm|, signed, does not verify
 signing.sh||deb_changed_by_signing|signing changed $(fact "$first" deb)
 signing.sh||sums_before_signing|sha256sum -c $checksums fails on the signed files
 publish.sh||manual_upload_without_modes|published under umask 077, the host has other modes than 755 and 644
+publish.sh||manual_upload_failing|the manual's commands fail (
+publish.sh||manual_upload_deleting|the release's upload removed the earlier release's deb/pool/main/sheetsize_0.9.9_
+publish.sh||manual_without_clean_up|its Publishing section has no block 2 of commands
+publish.sh||manual_clean_up_keeping|the manual's clean-up leaves the earlier release's deb/pool/main/sheetsize_0.9.9_
+publish.sh||manual_clean_up_keeping_by_hash|after the clean-up, the host holds other files than the release's: 
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
