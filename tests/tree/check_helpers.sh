@@ -75,4 +75,14 @@ run_case runner-without-interpreter 1 kept 'elf names no loader' \
 # shellcheck disable=SC2016 # the check's own text, which it expands
 run_case runner-without-loader 1 kept 'has no loader /' \
   'mkdir "$TMPDIR/sysroot"; oldest_runner "$TMPDIR/sysroot" x86_64-linux-gnu "$(command -v sh)"'
+# differences.sh's readers, on what is no ar archive, an ar member header
+# of no numbers and no gzip file: each says so, for its caller's failure.
+# shellcheck disable=SC2016 # the checks' own text, which they expand
+for reader in 'no-ar|no ar archive|printf "not ar\n" >"$TMPDIR/x"; ar_facts "$TMPDIR/x"' \
+  'ar-of-letters|no numbers in the ar member header at byte 8|{ printf "!<arch>\n"; printf "%-16s%-12s%-6s%-6s%-8s%-10s\140\n" debian-binary soon 0 0 100644 4; } >"$TMPDIR/x"; ar_facts "$TMPDIR/x"' \
+  'no-gzip|x: no gzip header|printf "not gzip\n" >"$TMPDIR/x"; gzip_facts member "$TMPDIR/x"'; do
+  rest=${reader#*|}
+  run_case "differences-${reader%%|*}" 1 kept "${rest%%|*}" \
+    ". \"$(dirname "$common")/differences.sh\"; (${rest#*|}) 2>\"\$work/reader.err\" || die \"\$(cat \"\$work/reader.err\")\""
+done
 exit $status
