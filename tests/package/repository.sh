@@ -225,7 +225,8 @@ if [ -n "$signing_key" ]; then
   # the next keys as they were named.
   own_signers=
   for k in $signing_keys; do
-    fpr=$(gpg --batch --with-colons --list-keys "$k" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+    # gpg fails on a key that it lacks, which the message below names.
+    fpr=$(gpg --batch --with-colons --list-keys "$k" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }') || fpr=
     [ -n "$fpr" ] || die "no public key $k in ${GNUPGHOME:-~/.gnupg}, which signed the release"
     own_signers="$own_signers $fpr"
   done
