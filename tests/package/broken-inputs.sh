@@ -304,6 +304,14 @@ packages_xz_of_nothing() {
 indexes_changed_after_release() {
   spoiled_step make-repository.sh 's/^mv "\$new\/Release" "\$dist\/Release"$/&\nfor f in "$dist"\/main\/*\/Packages; do gzip -1n -f -k "$f"; done/'
 }
+# The facts of an unsigned build beside a signed build's repository, as an
+# earlier build leaves it; beside none, but with the signed build's keys
+# among its inputs; and of a signed build by a key that the caller's GnuPG
+# home lacks.
+unsigned_facts() { sed -i -e "s/^signing_key=.*/signing_key=''/" -e "s/^signing_keys=.*/signing_keys=''/" facts.sh; }
+unsigned_with_repository() { unsigned_facts; }
+unsigned_with_keys() { unsigned_facts && sed -i "s|^repository=.*|repository='$PWD/no-repository'|" facts.sh; }
+unknown_signing_key() { sed -i "s/^signing_keys=.*/signing_keys='$(printf '%040d' 0)'/" facts.sh; }
 # The fields' shell reader, which gives a field that the file lacks.
 unknown_field_given() { spoiled_step control.sh 's/else fail(package " has no field " want)/else v = want/'; }
 tarball_without_license() {
@@ -398,6 +406,9 @@ publish.sh||manual_clean_up_keeping_by_hash|after the clean-up, the host holds o
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
+repository.sh||unsigned_with_repository|the release is unsigned, and yet it has $repository
+repository.sh||unsigned_with_keys|the release is unsigned, and yet its inputs hold keys: $(cat "$inputs/keys")
+repository.sh||unknown_signing_key|no public key $(printf '%040d' 0) in
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 describe.sh||doubled_installed_size|+ Installed-Size: $(($(dpkg-deb -f "$out/$(fact "$first" deb)" Installed-Size) * 2)), not the payload's
