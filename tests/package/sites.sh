@@ -76,6 +76,13 @@ packaging/shlibdeps.sh|{ cat "$work/err" >&2; exit 1; }|no text to match: dpkg-s
 packaging/release.cmake|message(FATAL_ERROR "${said}")|no text to match: the messages of release-decision.sh and check-keys.sh, judged at their own sites
 packaging/debian-mirror.sh|sed 's/^/debian-mirror.sh: passed over: /'|no text to match: its literal part is sed's program, not what it writes; steps.refusals' archive that cannot be had reaches it
 packaging/release.cmake|date +%s fails: no clock|a machine whose date fails: no release or mutant takes the clock away
+tests/package/repository.sh|gpg cannot make a key|gpg failing on a throwaway key of the check's own: the tool's, not the release's
+tests/package/repository.sh|gpg cannot delete a secret key|gpg failing on a throwaway key of the check's own: the tool's, not the release's
+tests/package/repository.sh|gpg cannot revoke a key|gpg failing on a throwaway key of the check's own: the tool's, not the release's
+tests/package/repository.sh|does not hold the signer|gpg listing otherwise a keyring whose keys and signer's signatures it judged above: the tool's own disagreement
+tests/package/signing.sh|the refusal's command fails|gpg failing on the command that the check pins to the letter above: the tool's, not the step's
+tests/package/signing.sh|the encryption subkey's end moved|gpg moving a subkey that the command pinned above does not name: the tool's, not the step's
+tests/package/mutants.sh|no copy of $file was made|cmp failing on a copy that mutate has just written: the machine's
 EOF
 )
 
