@@ -5,7 +5,8 @@
 # Each release check, handed a release with one known fault, must fail and
 # say what: a check that passes whatever it is given passes a broken
 # release too. Each row below names the check, its subject (@ is the row's
-# folder), what is spoiled and the message expected. A row's release is a
+# folder), what is spoiled and the message expected, or its parts between
+# |, each expected, where one run reports several faults. A row's release is a
 # folder of links to the real files, copies of those it spoils, and facts
 # whose out is that folder. install.sh, dnf.sh, oldest-glibc.sh and
 # distribution.sh judge the packages only in a Debian root, an installroot
@@ -118,7 +119,7 @@ no_copyright() { repack "$(fact "$first" deb)" rm usr/share/doc/sheetsize/copyri
 # DESCRIPTION once gave it.
 lower_case_synopsis() { repack "$(fact "$first" deb)" sed -i 's/^\(Description: \)\(.\)/\1\l\2/' DEBIAN/control; }
 # A package of rpm's own making, the binary of the first row with an rpm in
-# it, for the rpm architecture TARGET, of VERSION and DESCRIPTION, with the
+# it (or sheetsize.bin, where the row made one), for the rpm architecture TARGET, of VERSION and DESCRIPTION, with the
 # spec's header lines LINE... and rpmbuild's --define DEFINITION too.
 rpm_made() { # TARGET VERSION DESCRIPTION DEFINITION [LINE...]
   local name summary license_name
@@ -126,8 +127,12 @@ rpm_made() { # TARGET VERSION DESCRIPTION DEFINITION [LINE...]
   summary=$(control_field sheetsize Description:synopsis) || return
   license_name=$(control_field sheetsize X-License) || return
   mkdir -p rpmbuild/root/usr/bin
-  dpkg-deb --fsys-tarfile "$(fact "$rpm_arch" deb)" >rpmbuild/fsys.tar
-  tar -xOf rpmbuild/fsys.tar ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
+  if [ -f sheetsize.bin ]; then
+    cp sheetsize.bin rpmbuild/root/usr/bin/sheetsize
+  else
+    dpkg-deb --fsys-tarfile "$(fact "$rpm_arch" deb)" >rpmbuild/fsys.tar
+    tar -xOf rpmbuild/fsys.tar ./usr/bin/sheetsize >rpmbuild/root/usr/bin/sheetsize
+  fi
   chmod 755 rpmbuild/root/usr/bin/sheetsize
   printf '%s\n' "Name: sheetsize" "Version: $2" "Release: $rpm_release" "Summary: $summary" "License: $license_name" \
     "${@:5}" "%description" "$3" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.rpmbuild
@@ -148,6 +153,20 @@ rpm_of_another_arch() {
 odd_rpm() {
   rpm_made "$(fact "$rpm_arch" rpm_arch)" 0.0.1 "$(printf '%090d' 0)" '_binary_payload w19.zstdio' 'AutoReq: no' \
     'Requires: bash' 'Requires: libc.so.6(GLIBC_9.0)(64bit)'
+}
+# No requirement of the C library at all, and a binary that fails, printing nothing.
+unrequiring_failing_rpm() {
+  local description
+  description=$(control_field sheetsize Description:text) || return
+  printf 'int main() { return 3; }\n' | "$(fact "$rpm_arch" gnu_type)-g++" -x c++ -O2 -o sheetsize.bin -
+  rpm_made "$(fact "$rpm_arch" rpm_arch)" "$version" "$description" '_sheetsize_none 1' 'AutoReq: no'
+}
+# Requiring of the C library less than the binary needs.
+low_rpm() {
+  local description
+  description=$(control_field sheetsize Description:text) || return
+  rpm_made "$(fact "$rpm_arch" rpm_arch)" "$version" "$description" '_sheetsize_none 1' 'AutoReq: no' \
+    'Requires: libc.so.6(GLIBC_2.0)(64bit)'
 }
 # For an architecture of no machine, which rpmbuild refuses a binary for unless told.
 noarch_rpm() {
@@ -360,22 +379,15 @@ deb.sh|$first|lower_case_synopsis|Description: \"$lowered
 deb.sh|$first|unversioned_depends|Depends: \"libc6\", not libc6 (>= VERSION) alone
 deb.sh|$first|high_depends|Depends: \"libc6 (>= 9.0)\" asks for more than glibc
 deb.sh|$first|unversioned_binary|the binary needs no GLIBC symbol version
-deb.sh|$first|other_copyright|copyright's header is not DEP-5's
-deb.sh|$first|other_copyright|copyright's license text has lines neither
-deb.sh|$first|other_copyright|copyright's license text is not LICENSE's
-deb.sh|$first|other_changelog|changelog's newest version is 0.0.1, not $version
-deb.sh|$first|other_changelog|changelog's newest date is Thu, 01 Jan 2015 00:00:00 +0000, not the release date
-deb.sh|$first|other_changelog|changelog is signed by Someone Else
+deb.sh|$first|other_copyright|copyright's header is not DEP-5's|copyright's license text has lines neither|copyright's license text is not LICENSE's
+deb.sh|$first|other_changelog|changelog's newest version is 0.0.1, not $version|changelog's newest date is Thu, 01 Jan 2015 00:00:00 +0000, not the release date|changelog is signed by Someone Else
 hardening.sh|$rpm_arch|deb_binary_changed|the .deb and the .rpm hold different binaries
 lintian.sh|$first|no_copyright|no-copyright-file
 lintian.sh|$first|overridden_tag|O: sheetsize: no-manual-page
-rpm.sh|$rpm_arch|rpm_of_another_arch|ARCH: \"$other_rpm\" is for
-rpm.sh|$rpm_arch|rpm_of_another_arch|VENDOR: \"(none)\", not packaging/control's
-rpm.sh|$rpm_arch|odd_rpm|not sheetsize-$version-$rpm_release
-rpm.sh|$rpm_arch|odd_rpm|description lines over 80 characters
-rpm.sh|$rpm_arch|odd_rpm|the payload is compressed with zstd, which older rpm cannot read
-rpm.sh|$rpm_arch|odd_rpm|requires more than the C library: bash
-rpm.sh|$rpm_arch|odd_rpm|requires GLIBC_9.0, above GLIBC_
+rpm.sh|$rpm_arch|rpm_of_another_arch|ARCH: \"$other_rpm\" is for|VENDOR: \"(none)\", not packaging/control's
+rpm.sh|$rpm_arch|odd_rpm|not sheetsize-$version-$rpm_release|description lines over 80 characters|the payload is compressed with zstd, which older rpm cannot read|requires more than the C library: bash|requires GLIBC_9.0, above GLIBC_
+rpm.sh|$rpm_arch|unrequiring_failing_rpm|no computed libc requirement|the installed binary failed against the oldest C library|the installed binary printed ''
+rpm.sh|$rpm_arch|low_rpm|requires at most GLIBC_2.0, below GLIBC_
 rpm.sh|$rpm_arch|noarch_rpm|ARCH: \"noarch\", an rpm architecture that this check has no ELF machine for
 rpmlint.sh|$rpm_arch|rpm_of_another_arch|E: no-changelogname-tag
 rpmlint.sh|$rpm_arch|needless_filter|rpmlint no longer reports no-documentation
@@ -388,11 +400,7 @@ checksums.sh||stray_package|holds other release files than the release's
 checksums.sh||partial_set_with_sums|made for a set of architectures that is not the whole release
 checksums.sh||held_release|not a release: the files that make it differ from HEAD: packaging/release.cmake
 record.sh||record_without_binutils|Toolchain-$last has no line for binutils
-record.sh||record_out_of_form|the record: no line \"Commit:
-record.sh||record_out_of_form|the record: no line \"Maintainer:
-record.sh||record_out_of_form|the record: no line \"Release-Time:
-record.sh||record_out_of_form|the record: Build-Tools has no version of cmake
-record.sh||record_out_of_form|the record: no architecture in its Build-Host line
+record.sh||record_out_of_form|the record: no line \"Commit:|the record: no line \"Maintainer:|the record: no line \"Release-Time:|the record: Build-Tools has no version of cmake|the record: no architecture in its Build-Host line
 signing.sh||unarmored_signature|$signature: not ASCII-armored
 signing.sh||unsigned_rpm|, signed, does not verify
 signing.sh||deb_changed_by_signing|signing changed $(fact "$first" deb)
@@ -455,10 +463,16 @@ while IFS='|' read -r check subject spoil message; do
   # shellcheck disable=SC2086 # the subject is words of their own, or none
   if TMPDIR=$dir/tmp bash "$here/$check" "$dir/facts.sh" ${subject//@/$dir} >"$dir/log" 2>&1; then
     fail "$check passes with $spoil: $(tail -n 5 "$dir/log")"
-  elif ! grep -qF -- "$message" "$dir/log"; then
-    fail "$check fails with $spoil, but without \"$message\": $(tail -n 5 "$dir/log")"
   else
-    echo "$check ${subject:+$subject }with $spoil: $(grep -m 1 -F -- "$message" "$dir/log")"
+    # A message of several parts between | wants each, for faults that one run reports.
+    IFS='|' read -ra parts <<<"$message"
+    for message in "${parts[@]}"; do
+      if ! grep -qF -- "$message" "$dir/log"; then
+        fail "$check fails with $spoil, but without \"$message\": $(tail -n 5 "$dir/log")"
+      else
+        echo "$check ${subject:+$subject }with $spoil: $(grep -m 1 -F -- "$message" "$dir/log")"
+      fi
+    done
   fi
 done <<<"$rows"
 [ -z "$only" ] || grep -q "^$only|" <<<"$rows" || die "no row checks $only"
