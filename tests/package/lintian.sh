@@ -14,6 +14,7 @@ need "$deb"
 
 report=$(lintian_report "$deb")
 if [ -n "$report" ]; then
-  printf 'lintian reports:\n%s\n' "$report" >&2
+  # Its heading a word of its own, which sites.sh finds as the run said it.
+  printf '%s\n' 'lintian reports:' "$report" >&2
   exit 1
 fi

@@ -24,7 +24,8 @@ findings() { rpmlint -c "$1" "$rpm" 2>&1 | grep -E ': [EW]: |[1-9][0-9]* (errors
 
 report=$(findings "$config")
 if [ -n "$report" ]; then
-  printf 'rpmlint reports:\n%s\n' "$report" >&2
+  # Its heading a word of its own, which sites.sh finds as the run said it.
+  printf '%s\n' 'rpmlint reports:' "$report" >&2
   exit 1
 fi
 summary=$(rpmlint -c "$config" "$rpm" 2>&1 || true)
