@@ -85,4 +85,16 @@ for reader in 'no-ar|no ar archive|printf "not ar\n" >"$TMPDIR/x"; ar_facts "$TM
   run_case "differences-${reader%%|*}" 1 kept "${rest%%|*}" \
     ". \"$(dirname "$common")/differences.sh\"; (${rest#*|}) 2>\"\$work/reader.err\" || die \"\$(cat \"\$work/reader.err\")\""
 done
+# readme.sh's lines of a README block that lacks the placeholder, and
+# debs.sh's repacking of a .deb without the program.
+# shellcheck disable=SC2016 # the check's own text, which it expands
+run_case readme-without-placeholder 1 kept 'README.md has no lines for x.sh that name URL' \
+  ". \"$(dirname "$common")/readme.sh\""'; source_dir=$TMPDIR repository_placeholder=URL
+    printf "%s\n" "<!-- tests/package/x.sh runs the next lines. -->" "\`\`\`sh" "echo" "\`\`\`" >"$TMPDIR/README.md"
+    readme_lines x.sh http://example.invalid'
+# shellcheck disable=SC2016 # the check's own text, which it expands
+run_case repack-without-program 1 kept 'x_1_all.deb has no /usr/bin/sheetsize' \
+  ". \"$(dirname "$common")/debs.sh\""'; mkdir -p "$TMPDIR/x/DEBIAN"
+    printf "%s\n" "Package: x" "Version: 1" "Architecture: all" "Maintainer: m <m@example.invalid>" "Description: d" >"$TMPDIR/x/DEBIAN/control"
+    dpkg-deb --root-owner-group -b "$TMPDIR/x" "$TMPDIR/x_1_all.deb" >/dev/null; repack_deb "$TMPDIR/x_1_all.deb" 2 "$TMPDIR"'
 exit $status
