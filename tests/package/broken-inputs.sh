@@ -280,6 +280,17 @@ spoiled_step() { # STEP SCRIPT
   ! cmp -s "$source_dir/packaging/$1" "src/packaging/$1" || die "$1: the line that this spoils is not where it expects"
   sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
 }
+# A copy of the source whose README.md is spoiled by the sed SCRIPT, and the row's facts pointed at it.
+spoiled_readme() { # SCRIPT
+  mkdir -p src
+  cp -r "$source_dir/packaging" "$source_dir/README.md" src/
+  sed -i "$1" src/README.md
+  ! cmp -s "$source_dir/README.md" src/README.md || die "README.md: the line that this spoils is not where it expects"
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
+# README's checksum command, which picks its line by the sum's field, not the name's.
+# shellcheck disable=SC2016 # README's text, not the shell's
+readme_sum_of_no_line() { spoiled_readme "s/^awk -v f=FILE '\$2 == f' /awk -v f=FILE '\$1 == f' /"; }
 # The manual's upload, with its first line of the publisher's modes.
 # shellcheck disable=SC2016 # the manual's text, not the shell's
 manual_upload_without_modes() { spoiled_step RELEASING.md 's/^  rsync -r $options --relative deb\/pool /  rsync -r --relative deb\/pool /'; }
@@ -396,6 +407,7 @@ checksums.sh||no_first_deb|$(fact "$first" deb) is missing
 checksums.sh||sums_out_of_form|has a line out of sha256sum's form
 checksums.sh||sums_without_record|$checksums does not list the release files
 checksums.sh||damaged_package|$(fact "$last" deb): FAILED
+checksums.sh||readme_sum_of_no_line|README's command fails for
 checksums.sh||stray_package|holds other release files than the release's
 checksums.sh||partial_set_with_sums|made for a set of architectures that is not the whole release
 checksums.sh||held_release|not a release: the files that make it differ from HEAD: packaging/release.cmake
