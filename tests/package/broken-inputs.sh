@@ -186,18 +186,31 @@ build_with_a_flag_more() {
   sed -i 's/^  FLAGS = /&-O3 /' build/build.ninja
   echo "${last}_build_dir='$PWD/build'" >>facts.sh
 }
-unmarked_binary() {
+# A binary of SOURCE for ARCH, hardened as the release's but for FLAG...,
+# in ARCH's .deb, whose .rpm the facts then leave out.
+unmarked_binary_of() { # ARCH SOURCE FLAG...
   local summary
   summary=$(control_field sheetsize Description:synopsis) || return
   mkdir -p tree/usr/bin && mkdir -m 755 tree/DEBIAN
-  printf '#include <cstdio>\nint main(int argc, char **argv) { std::printf("%%s %%d\\n", argv[0], argc); }\n' |
-    "$(fact "$marked" gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now -fcf-protection=none \
-      -o tree/usr/bin/sheetsize -
-  rm "$(fact "$marked" deb)"
-  printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: $marked" "Maintainer: $maintainer" \
+  printf '%s\n' "$2" | "$(fact "$1" gnu_type)-g++" -x c++ -O2 -D_FORTIFY_SOURCE=2 -fPIE -pie -Wl,-z,relro,-z,now "${@:3}" \
+    -o tree/usr/bin/sheetsize -
+  rm "$(fact "$1" deb)"
+  printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: $1" "Maintainer: $maintainer" \
     "Description: $summary" >tree/DEBIAN/control
-  dpkg-deb --root-owner-group -b tree "$(fact "$marked" deb)" >/dev/null
-  sed -i "s/^${marked}_rpm=.*/${marked}_rpm=''/" facts.sh
+  dpkg-deb --root-owner-group -b tree "$(fact "$1" deb)" >/dev/null
+  sed -i "s/^${1}_rpm=.*/${1}_rpm=''/" facts.sh
+}
+printing='#include <cstdio>
+int main(int argc, char **argv) { std::printf("%s %d\n", argv[0], argc); }'
+unmarked_binary() { unmarked_binary_of "$marked" "$printing" -fcf-protection=none; }
+# An arm64 binary without branch protection; and an amd64 one of a start of
+# its own, which calls its code before it loads any address.
+unprotected_arm64_binary() { unmarked_binary_of arm64 "$printing" -mbranch-protection=none; }
+binary_of_its_own_start() {
+  unmarked_binary_of amd64 '#include <cstdio>
+#include <cstdlib>
+__attribute__((noinline)) static void run() { const char *f = std::getenv("FORMAT"); std::printf(f ? f : "%s\n", "on"); std::exit(0); }
+extern "C" void _start() { run(); }' -nostartfiles -fno-optimize-sibling-calls
 }
 # A binary hardened as the release's but calling time(), in the .deb of the
 # first row that asks for 64-bit time: with -D_TIME_BITS=64 it calls
@@ -213,6 +226,14 @@ binary_calling_time() {
   printf '%s\n' "Package: sheetsize" "Version: $version" "Architecture: $time64" "Maintainer: $maintainer" \
     "Description: $summary" >tree/DEBIAN/control
   dpkg-deb --root-owner-group -b tree "$(fact "$time64" deb)" >/dev/null
+}
+# The same call, built without 64-bit time, where the facts say that the
+# oldest C library has it.
+binary_calling_time32() {
+  unmarked_binary_of "$time64" '#include <cstdio>
+#include <ctime>
+int main() { std::printf("%lld\n", static_cast<long long>(std::time(nullptr))); }'
+  sed -i "s/^oldest_glibc=.*/oldest_glibc='2.36'/" facts.sh
 }
 # The first .deb with twice its Installed-Size, one whose shipped
 # changelog says urgency=high, and one whose Depends asks for the ceiling
@@ -448,8 +469,13 @@ if [ -n "$marked" ]; then
 else
   echo "no row marks control flow with -fcf-protection: unmarked_binary left out"
 fi
+case " $architectures " in
+  *" arm64 "*) rows+=$'\n'"hardening.sh|arm64|unprotected_arm64_binary|arm64 control-flow marking: the code has no paciasp: -mbranch-protection is lost" ;;
+  *) echo "no arm64, whose branch protection hardening.sh judges: unprotected_arm64_binary left out" ;;
+esac
 if [ -n "$time64" ]; then
   rows+=$'\n'"hardening.sh|$time64|binary_calling_time|the $time64 binary calls a time function, and glibc"
+  rows+=$'\n'"hardening.sh|$time64|binary_calling_time32|the $time64 binary calls a 32-bit time function, although glibc 2.36 has 64-bit time: time"
 else
   echo "no row asks for 64-bit time: binary_calling_time left out"
 fi
@@ -457,8 +483,9 @@ case " $architectures " in
   *" amd64 "*)
     rows+=$'\n'"install.sh|$oldest_debian|no_amd64_deb|$(fact amd64 deb) is missing"
     rows+=$'\n'"dnf.sh||no_amd64_rpm|$(fact amd64 rpm) is missing"
+    rows+=$'\n'"hardening.sh|amd64|binary_of_its_own_start|amd64 control-flow marking: no address of main in _start at"
     ;;
-  *) echo "no amd64, whose package install.sh and dnf.sh take: their rows left out" ;;
+  *) echo "no amd64, whose package install.sh and dnf.sh take and whose start hardening.sh reads: their rows left out" ;;
 esac
 n=0
 while IFS='|' read -r check subject spoil message; do
