@@ -341,6 +341,11 @@ sums_before_signing() {
   spoiled_step sum-and-sign.sh '0,/^if \[ -n "\$key" \]; then$/s//sha256sum -- "$@" >"$sums.early"\n&/; 0,/^sha256sum -- "\$@" >"\$sums.new"$/s//mv "$sums.early" "$sums.new"/'
   grep -q '^mv "$sums.early" "$sums.new"$' src/packaging/sum-and-sign.sh || die "sum-and-sign.sh: its checksums are not where this expects them"
 }
+# The signing step, failing at its end, as the repository step's copies are signed.
+# shellcheck disable=SC2016 # the step's own lines, which are not to expand here
+failing_signing() { spoiled_step sum-and-sign.sh 's/^  mv "\$public_key.new" "\$public_key"$/  exit 1/'; }
+# The facts naming an .rpm that no architecture makes, as a table edited by hand might.
+rpm_of_no_architecture() { sed -i "s/^files='\(.*\)'\$/files='\1 sheetsize-0.9.0-1.noarch.rpm'/" facts.sh; }
 # The repository step, with no by-hash indexes.
 repository_without_by_hash() { spoiled_step make-repository.sh 's/ -o APT::FTPArchive::Release::Acquire-By-Hash=yes//'; }
 # The repository step, whose Packages.xz is of an empty index: Release sums
@@ -447,6 +452,8 @@ publish.sh||manual_clean_up_keeping_by_hash|after the clean-up, the host holds o
 repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
+repository.sh||failing_signing|sum-and-sign.sh failed: 
+signing.sh||rpm_of_no_architecture|no architecture of the release makes sheetsize-0.9.0-1.noarch.rpm
 repository.sh||unsigned_with_repository|the release is unsigned, and yet it has $repository
 repository.sh||unsigned_with_keys|the release is unsigned, and yet its inputs hold keys: $(cat "$inputs/keys")
 repository.sh||unknown_signing_key|no public key $(printf '%040d' 0) in
