@@ -122,7 +122,9 @@ published "$work/earlier-repository" "after the earlier release"
 # rsync's quick check, size and time, would leave a changed file of the
 # same size as it was.
 cp -a "$released" "$work/to-publish"
-(cd "$work/to-publish" && find . -type f) | while read -r f; do
+# Braces, not a subshell, which piped into a loop of several lines throws
+# bash's line numbers after it off, and the failures' logged sites with them.
+{ cd "$work/to-publish" && find . -type f; } | while read -r f; do
   [ ! -e "$host/$f" ] || touch -r "$host/$f" "$work/to-publish/$f"
 done
 follow "$host.upload" "$work/to-publish"
