@@ -227,6 +227,17 @@ binary_calling_time() {
     "Description: $summary" >tree/DEBIAN/control
   dpkg-deb --root-owner-group -b tree "$(fact "$time64" deb)" >/dev/null
 }
+# The table's armhf row without time64, and the facts' flags and its build tree so.
+armhf_without_time64() {
+  local dir
+  dir=$(fact armhf build_dir)
+  spoiled_step architectures 's/^\(armhf .*\) time64$/\1/'
+  mkdir -p build/CMakeFiles
+  cp "$dir/build.ninja" build/ && cp "$dir/CMakeFiles/rules.ninja" build/CMakeFiles/
+  sed -i 's/ -D_LARGEFILE_SOURCE -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64//' build/build.ninja
+  sed -i 's/^\(armhf_cflags=.*\) -D_LARGEFILE_SOURCE -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64/\1/' facts.sh
+  echo "armhf_build_dir='$PWD/build'" >>facts.sh
+}
 # The same call, built without 64-bit time, where the facts say that the
 # oldest C library has it.
 binary_calling_time32() {
@@ -476,6 +487,10 @@ if [ -n "$marked" ]; then
 else
   echo "no row marks control flow with -fcf-protection: unmarked_binary left out"
 fi
+case " $architectures " in
+  *" armhf "*) rows+=$'\n'"hardening.sh|armhf|armhf_without_time64|armhf 64-bit time: the build's flags have no -D_TIME_BITS=64: time64 is lost" ;;
+  *) echo "no armhf, whose 64-bit time hardening.sh judges: armhf_without_time64 left out" ;;
+esac
 case " $architectures " in
   *" arm64 "*) rows+=$'\n'"hardening.sh|arm64|unprotected_arm64_binary|arm64 control-flow marking: the code has no paciasp: -mbranch-protection is lost" ;;
   *) echo "no arm64, whose branch protection hardening.sh judges: unprotected_arm64_binary left out" ;;
