@@ -96,5 +96,6 @@ run_case readme-without-placeholder 1 kept 'README.md has no lines for x.sh that
 run_case repack-without-program 1 kept 'x_1_all.deb has no /usr/bin/sheetsize' \
   ". \"$(dirname "$common")/debs.sh\""'; mkdir -p "$TMPDIR/x/DEBIAN"
     printf "%s\n" "Package: x" "Version: 1" "Architecture: all" "Maintainer: m <m@example.invalid>" "Description: d" >"$TMPDIR/x/DEBIAN/control"
+    chmod -R go+rX "$TMPDIR/x"
     dpkg-deb --root-owner-group -b "$TMPDIR/x" "$TMPDIR/x_1_all.deb" >/dev/null; repack_deb "$TMPDIR/x_1_all.deb" 2 "$TMPDIR"'
 exit $status
