@@ -465,9 +465,6 @@ repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
 repository.sh||failing_signing|sum-and-sign.sh failed: 
 signing.sh||rpm_of_no_architecture|no architecture of the release makes sheetsize-0.9.0-1.noarch.rpm
-repository.sh||unsigned_with_repository|the release is unsigned, and yet it has $repository
-repository.sh||unsigned_with_keys|the release is unsigned, and yet its inputs hold keys: $(cat "$inputs/keys")
-repository.sh||unknown_signing_key|no public key $(printf '%040d' 0) in
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 describe.sh||doubled_installed_size|+ Installed-Size: $(($(dpkg-deb -f "$out/$(fact "$first" deb)" Installed-Size) * 2)), not the payload's
@@ -477,6 +474,14 @@ reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact "$last" de
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_another_page_time|$(fact "$first" deb): data: ./usr/share/man/man1/sheetsize.1.gz: mtime
 oldest-glibc.sh||no_last_deb|$(fact "$last" deb) is missing
 distribution.sh|debian|no_tarball|$tarball is missing"
+# An unsigned release has no repository, keys or signer to spoil so.
+if [ -n "$signing_key" ]; then
+  rows+=$'\n'"repository.sh||unsigned_with_repository|the release is unsigned, and yet it has $repository"
+  rows+=$'\n'"repository.sh||unsigned_with_keys|the release is unsigned, and yet its inputs hold keys: $(cat "$inputs/keys")"
+  rows+=$'\n'"repository.sh||unknown_signing_key|no public key $(printf '%040d' 0) in"
+else
+  echo "an unsigned release: unsigned_with_repository, unsigned_with_keys and unknown_signing_key left out"
+fi
 if [ -n "$no_rpm" ]; then
   rows+=$'\n'"hardening.sh|$no_rpm|lazy_binary|hardening-check fails on the $no_rpm binary"
 else
@@ -491,13 +496,29 @@ case " $architectures " in
   *" armhf "*) rows+=$'\n'"hardening.sh|armhf|armhf_without_time64|armhf 64-bit time: the build's flags have no -D_TIME_BITS=64: time64 is lost" ;;
   *) echo "no armhf, whose 64-bit time hardening.sh judges: armhf_without_time64 left out" ;;
 esac
+# These two are built against this Debian's cross C library, whose start
+# files (without PAC) and 32-bit time by default are the release Debian's
+# alone: a later Debian's have PAC, and 64-bit time.
+# shellcheck source=/dev/null # the machine's own
+this_debian=$(. /etc/os-release && echo "$VERSION_CODENAME")
+release_debian=$(sh "$source_dir/packaging/platform.sh" release_debian)
 case " $architectures " in
-  *" arm64 "*) rows+=$'\n'"hardening.sh|arm64|unprotected_arm64_binary|arm64 control-flow marking: the code has no paciasp: -mbranch-protection is lost" ;;
+  *" arm64 "*)
+    if [ "$this_debian" = "$release_debian" ]; then
+      rows+=$'\n'"hardening.sh|arm64|unprotected_arm64_binary|arm64 control-flow marking: the code has no paciasp: -mbranch-protection is lost"
+    else
+      echo "not the release's Debian: unprotected_arm64_binary left out"
+    fi
+    ;;
   *) echo "no arm64, whose branch protection hardening.sh judges: unprotected_arm64_binary left out" ;;
 esac
 if [ -n "$time64" ]; then
   rows+=$'\n'"hardening.sh|$time64|binary_calling_time|the $time64 binary calls a time function, and glibc"
-  rows+=$'\n'"hardening.sh|$time64|binary_calling_time32|the $time64 binary calls a 32-bit time function, although glibc 2.36 has 64-bit time: time"
+  if [ "$this_debian" = "$release_debian" ]; then
+    rows+=$'\n'"hardening.sh|$time64|binary_calling_time32|the $time64 binary calls a 32-bit time function, although glibc 2.36 has 64-bit time: time"
+  else
+    echo "not the release's Debian: binary_calling_time32 left out"
+  fi
 else
   echo "no row asks for 64-bit time: binary_calling_time left out"
 fi
