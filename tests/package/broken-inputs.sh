@@ -120,7 +120,7 @@ no_copyright() { repack "$(fact "$first" deb)" rm usr/share/doc/sheetsize/copyri
 lower_case_synopsis() { repack "$(fact "$first" deb)" sed -i 's/^\(Description: \)\(.\)/\1\l\2/' DEBIAN/control; }
 # A package of rpm's own making, the binary of the first row with an rpm in
 # it (or sheetsize.bin, where the row made one), for the rpm architecture TARGET, of VERSION and DESCRIPTION, with the
-# spec's header lines LINE... and rpmbuild's --define DEFINITION too.
+# rpm build file's header lines LINE... and rpmbuild's --define DEFINITION too.
 rpm_made() { # TARGET VERSION DESCRIPTION DEFINITION [LINE...]
   local name summary license_name
   name=$(fact "$rpm_arch" rpm)
