@@ -328,8 +328,8 @@ echo "sheetsize-archive-keyring_${version}_all.deb is lintian-clean"
 # further signing key that is too weak, of RSA 2048 or of DSA 3072, one
 # that had expired by the release date, one revoked, one that is no
 # fingerprint (not hex, or an id), one named twice, as a further key or as
-# a next key too, by its fingerprint or its id, and a name that matches
-# two keys; and none at all. Each row: its name, SOURCE_DATE_EPOCH, the
+# a next key too, by its fingerprint in either case or its id, and a name
+# that matches two keys; and none at all. Each row: its name, SOURCE_DATE_EPOCH, the
 # signing keys (separated by commas, or -), the next keys (or -) and the
 # message.
 weak=$(new_key 'sheetsize check weak <weak@example.invalid>' rsa2048)
@@ -402,6 +402,7 @@ with-the-signing-key-as-further $release_epoch $a,$a - $a is named twice among $
 with-the-signing-key-by-its-id-as-further $release_epoch ${a: -16},$a - $a is named twice among ${a: -16} $a
 with-a-further-key-named-twice $release_epoch $a,$b,$b - $b is named twice among $a $b $b
 with-a-further-key-as-next $release_epoch $a,$b $b $b is named twice among $a $b $b
+with-a-further-key-in-lower-case-as-next $release_epoch $a,$b ${b,,} $b is named twice among $a $b ${b,,}
 with-a-name-of-two-keys $release_epoch twin.example.invalid - twin.example.invalid names 2 keys
 unsigned $release_epoch - - SHEETSIZE_SIGNING_KEY is not set: an unsigned release has no repository
 EOF
