@@ -10,7 +10,8 @@
 # configuring wrote; load_decision, whether the build is the release;
 # control_field, a package's field in the release's packaging/control;
 # oldest_runner, which runs a binary against the oldest
-# C library; at_most, which compares versions; gnupg_home and new_key, for
+# C library; at_most, which compares versions; step_mutant, whether the
+# check runs for a light row of the mutants table; gnupg_home and new_key, for
 # checks that sign with throwaway keys; path_without, a PATH that lacks
 # some programs. The release's own steps on a check's files are
 # release-steps.sh's; README's commands readme.sh's; what is made of and
@@ -32,6 +33,14 @@ trap 'echo "${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND: failed with status $?"
 # or name, but a recorded failure still ends it with status 1.
 # SHEETSIZE_SITES's folder is not in the root: what fails there is not logged.
 in_root() { trap '[ "$?" != 0 ] || exit "$status"' EXIT && unset SHEETSIZE_SITES; }
+# A light row of the mutants table (mutants.sh) makes its mistake in a step
+# alone and leaves the release's files as they were built: a part of a check
+# that judges those files alone, or proves its own judge, cannot show that
+# mistake, and such a row leaves it out, saying so.
+step_mutant() { # WHAT
+  [ -n "${SHEETSIZE_STEP_MUTANT-}" ] || return 1
+  echo "a mistake in $SHEETSIZE_STEP_MUTANT alone, the release's files as built: $1 left out"
+}
 need() {
   for f; do
     [ -f "$f" ] || die "$f is missing: run the package workflow first"

@@ -9,7 +9,10 @@
 # facts whose source_dir is the clone. So a mistake in a step that the
 # checks call (signing, the repository, the tarball, the key's test) runs
 # on copies of the release's files, and a mistake in a check shows on
-# package.broken-inputs' spoiled inputs (`broken-inputs.sh CHECK`). A row with
+# package.broken-inputs' spoiled inputs (`broken-inputs.sh CHECK`). A row
+# that builds nothing and changes a step names it in SHEETSIZE_STEP_MUTANT,
+# so that its check leaves out what judges the release's files alone
+# (common.sh's step_mutant), which that mistake cannot reach. A row with
 # "Needs: rebuild" is committed in its clone, which makes and checks its
 # own release, with the release's settings, signed with its keys where it
 # is signed; one with "Needs: root" runs a
@@ -155,7 +158,7 @@ read_table
 # One row, in DIR: its clone, the mistake, and its check. Its outcome is
 # the last line of DIR/outcome.
 row() { # DIR NAME FILE NEEDS RUN MESSAGE
-  local dir=$1 name=$2 file=$3 needs=$4 run=$5 message=$6 clone=$1/sheetsize facts=$1/facts.sh script subject
+  local dir=$1 name=$2 file=$3 needs=$4 run=$5 message=$6 clone=$1/sheetsize facts=$1/facts.sh script subject step=
   mkdir -m 755 "$dir/tmp"
   { git clone -q --shared "$source_dir" "$clone" && git -C "$clone" checkout -q "$commit"; } || { echo "cannot clone $commit"; return; }
   # The checks that sites.sh logs are those of the source's HEAD, on the release of its commit.
@@ -174,9 +177,11 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
     facts=$clone/build/package/release-facts.sh
   else
     sed "s|^source_dir=.*|source_dir='$clone'|" "$work/facts.sh" >"$facts"
+    # The release as built, a step changed: what judges the files alone is left out (common.sh).
+    [[ $file == tests/* ]] || step=$file
   fi
   # shellcheck disable=SC2086 # the subject, words of its own, or none
-  if TMPDIR=$dir/tmp bash "$clone/tests/package/$script" "$facts" $subject >"$dir/log" 2>&1; then
+  if SHEETSIZE_STEP_MUTANT=$step TMPDIR=$dir/tmp bash "$clone/tests/package/$script" "$facts" $subject >"$dir/log" 2>&1; then
     echo "survived: $run passes"
   elif grep -qF -- "$message" "$dir/log"; then
     # Only a row that is not caught keeps its clone, gigabytes where it built.

@@ -512,15 +512,16 @@ for arch in $architectures; do first_rpm=${first_rpm:-$(fact "$arch" rpm)}; done
   # shellcheck disable=SC2016 # the repacking shell's argument
   keyring_package_of_other_keys() { keyring_package_changed sh -c 'gpg --batch --export "$1" >usr/share/keyrings/sheetsize-archive-keyring.pgp' sh "$a"; }
 }
-while IFS='|' read -r spoil message; do
-  copy=$work/spoiled-$spoil
-  cp -r "$work/repository" "$copy"
-  (cd "$copy" && "$spoil") >"$copy.spoil.log" 2>&1 || die "the repository could not be spoiled ($spoil): $(cat "$copy.spoil.log")"
-  ! (check_repository "$copy" "$url" "$release_epoch" "$a $b" "$a" "$b" "$c") 2>"$copy.log" ||
-    die "the check passes the repository spoiled with $spoil"
-  grep -qF -- "$message" "$copy.log" || die "the check fails the repository spoiled with $spoil, but without \"$message\": $(cat "$copy.log")"
-  echo "spoiled with $spoil: $(sed -n 1p "$copy.log" | cut -c 1-200)"
-done <<EOF
+if ! step_mutant "the judge's spoiled repositories"; then
+  while IFS='|' read -r spoil message; do
+    copy=$work/spoiled-$spoil
+    cp -r "$work/repository" "$copy"
+    (cd "$copy" && "$spoil") >"$copy.spoil.log" 2>&1 || die "the repository could not be spoiled ($spoil): $(cat "$copy.spoil.log")"
+    ! (check_repository "$copy" "$url" "$release_epoch" "$a $b" "$a" "$b" "$c") 2>"$copy.log" ||
+      die "the check passes the repository spoiled with $spoil"
+    grep -qF -- "$message" "$copy.log" || die "the check fails the repository spoiled with $spoil, but without \"$message\": $(cat "$copy.log")"
+    echo "spoiled with $spoil: $(sed -n 1p "$copy.log" | cut -c 1-200)"
+  done <<EOF
 keybox|sheetsize-archive-keyring.gpg is a keybox
 key_missing|sheetsize-archive-keyring.gpg holds the keys
 armored_key_missing|sheetsize-archive-keyring.asc holds other keys than
@@ -539,6 +540,7 @@ keyring_package_of_another_version|sheetsize-archive-keyring_${version}_all.deb:
 keyring_package_without_keys|sheetsize-archive-keyring_${version}_all.deb has no /usr/share/keyrings/sheetsize-archive-keyring.pgp
 keyring_package_of_other_keys|sheetsize-archive-keyring_${version}_all.deb holds other keys than
 EOF
+fi
 
 if [ -n "$signing_key" ]; then
   # shellcheck disable=SC2086 # lists of fingerprints

@@ -73,6 +73,7 @@ if is_checkout "$src"; then
 else
   echo "$src is no git checkout: the members are not compared with git's list"
 fi
+! step_mutant "the tarball's own stamps and README's commands on it" || exit "$status"
 stamped_alike "$tarball"
 
 # Unpacked outside any git work tree, with no .git of its own.
