@@ -4,7 +4,9 @@
 # local folders (file: URIs) with an InRelease file each, signed by a
 # throwaway key that stands in for Debian's archive keyring (the vendor's by
 # one of its own): Debian's mirror is found behind another vendor's
-# repository that names the same suite, and behind the security archive; the settings win where they are set; with no
+# repository that names the same suite, behind the security archive, and
+# behind an archive that Debian's key signs of another origin (backports);
+# the settings win where they are set; with no
 # Debian archive at all it fails and names the setting; and only the oldest
 # release's own mirror is read past its Release files' Valid-Until; and the
 # fetch of the oldest C library fails, naming the mirror, where the mirror
@@ -36,7 +38,9 @@ archive debian bookworm Debian debian
 archive debian bookworm-updates Debian debian
 archive debian-security bookworm-security Debian debian
 archive vendor bookworm Vendor vendor
-debian=file://$work/debian vendor=file://$work/vendor security=file://$work/debian-security
+# Signed with Debian's keys, as backports are, yet of another origin.
+archive backports bookworm-backports 'Debian Backports' debian
+debian=file://$work/debian vendor=file://$work/vendor security=file://$work/debian-security backports=file://$work/backports
 
 # An apt folder named CASE whose sources.list.d holds the files given, as
 # NAME=TEXT, TEXT with \n for its line breaks.
@@ -51,6 +55,7 @@ deb822="Types: deb\nURIs: $debian\nSuites: bookworm bookworm-updates\nComponents
 sources vendor-first "docker.list=deb [arch=amd64 signed-by=/k.gpg] $vendor bookworm stable" "debian.sources=$deb822"
 sources security-first "a.list=# deb $vendor bookworm main\ndeb-src $vendor bookworm main\ndeb $security bookworm-security main" "b.list=deb $debian bookworm main"
 sources vendor-only "docker.list=deb $vendor bookworm stable"
+sources backports-first "a.list=deb $backports bookworm-backports main" "b.list=deb $debian bookworm main"
 
 expect() { # WHAT EXPECTED COMMAND...
   what=$1 expected=$2
@@ -64,6 +69,7 @@ expect() { # WHAT EXPECTED COMMAND...
 }
 expect "another vendor's list first" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR sh "$script" "$work/vendor-first"
 expect "the security archive first" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR sh "$script" "$work/security-first"
+expect "Debian's backports first" "$debian" env -u SHEETSIZE_DEBIAN_MIRROR sh "$script" "$work/backports-first"
 expect "no Debian archive" "status 1: *SHEETSIZE_DEBIAN_MIRROR*" env -u SHEETSIZE_DEBIAN_MIRROR sh "$script" "$work/vendor-only"
 expect "SHEETSIZE_DEBIAN_MIRROR set" http://mirror.invalid/debian \
   env SHEETSIZE_DEBIAN_MIRROR=http://mirror.invalid/debian sh "$script" "$work/vendor-first"
