@@ -73,9 +73,9 @@ expect lint-tidy-unread 'clang-tidy cannot read its configuration' sh "$tests/li
 expect lint-tidy-defaults 'clang-tidy runs with its defaults, not with .clang-tidy' \
   sh "$tests/lint_tidy.sh" "$tmp/bin/tidy-defaults" "$tmp" a.cpp
 
-# man_lint.sh: a page that groff warns about, with none of the sections.
+# man_lint.sh: a page that groff warns about, with none of the sections, each named.
 fixture man-lint 'page.1=.TH SHEETSIZE 1\n.XX'
-expect man-lint 'man_lint.sh: '"$tmp/man-lint/page.1"': groff -man -ww -z:|the SYNOPSIS section is missing|the SEE ALSO section is missing' \
+expect man-lint 'man_lint.sh: '"$tmp/man-lint/page.1"': groff -man -ww -z:|the NAME section is missing|the SYNOPSIS section is missing|the DESCRIPTION section is missing|the ENVIRONMENT section is missing|the EXIT STATUS section is missing|the EXAMPLES section is missing|the SEE ALSO section is missing' \
   sh "$tests/man_lint.sh" "$tmp/man-lint/page.1"
 
 # man_examples.sh: a page whose examples show the wrong line, fail, or lack
@@ -86,17 +86,23 @@ expect man-examples 'LC_ALL=C sheetsize: page shows "999 999", prints "210 297"|
   sh "$tests/man_examples.sh" "$tmp/man-examples/page.1" "$tmp/bin/sheetsize" "$tmp"
 
 # check_tree.sh: a tree that lacks the page, one whose page is not the
-# built page, and a page compressed otherwise than gzip -9n.
+# built page, one as built but for a link more, and a page compressed
+# otherwise than gzip -9n.
 fixture tree 'built.1=.TH SHEETSIZE 1' 'short/usr/bin/sheetsize=#!/bin/sh\necho "210 297"' \
   'other/usr/bin/sheetsize=#!/bin/sh\necho "210 297"'
 chmod +x "$tmp/tree/short/usr/bin/sheetsize" "$tmp/tree/other/usr/bin/sheetsize"
 mkdir -p "$tmp/tree/other/usr/share/man/man1"
 echo '.TH OTHER 1' | gzip -9n >"$tmp/tree/other/usr/share/man/man1/sheetsize.1.gz"
 gzip -1n <"$tmp/tree/built.1" >"$tmp/tree/fast.gz"
+mkdir -p "$tmp/tree/linked/usr/bin" "$tmp/tree/linked/usr/share/man/man1"
+cp "$tmp/tree/short/usr/bin/sheetsize" "$tmp/tree/linked/usr/bin/sheetsize"
+gzip -9n <"$tmp/tree/built.1" >"$tmp/tree/linked/usr/share/man/man1/sheetsize.1.gz"
+ln -s sheetsize "$tmp/tree/linked/usr/bin/papersize"
 tree_check='set -eu; . "$0"; check_tree "$1" "$2"'
 expect tree-short 'tree holds:' sh -c "$tree_check" "$tests/check_tree.sh" "$tmp/tree/short" "$tmp/tree/built.1"
 expect tree-page "installed page differs from $tmp/tree/built.1" \
   sh -c "$tree_check" "$tests/check_tree.sh" "$tmp/tree/other" "$tmp/tree/built.1"
+expect tree-link './usr/bin/papersize' sh -c "$tree_check" "$tests/check_tree.sh" "$tmp/tree/linked" "$tmp/tree/built.1"
 expect tree-gzip 'fast.gz: gzip header 1f8b08000000000004 is not that of gzip -9n' \
   sh -c 'set -eu; . "$0"; check_gzip_n "$1"' "$tests/check_tree.sh" "$tmp/tree/fast.gz"
 
