@@ -57,11 +57,13 @@ fixture() {
 # This check itself, on a tree that is not there.
 expect check-failures "check_failures.sh: $tmp/none/tests/check.sh: no such file" sh "$0" "$tmp/none"
 
-# lint_shell.sh: no script at all; scripts of no known shell, or without its options; shellcheck's findings.
-mkdir -p "$tmp/no-scripts/packaging" "$tmp/no-scripts/tests" "$tmp/no-scripts/.ci" "$tmp/shell-scripts/packaging"
+# lint_shell.sh: no script at all; scripts of no known shell, or without
+# its options, in each place that it reads; shellcheck's findings.
+mkdir -p "$tmp/no-scripts/packaging" "$tmp/no-scripts/tests" "$tmp/no-scripts/.ci"
 expect lint-shell-none 'no shell script under' sh "$tests/lint_shell.sh" true "$tmp/no-scripts"
-fixture shell-scripts 'tests/bash.sh=#!/bin/bash\nset -eu' 'tests/sourced.sh=# sourced' 'tests/sh.sh=#!/bin/sh\necho hi' '.ci/run=#!/bin/sh\nset -eu'
-expect lint-shell 'tests/bash.sh: neither #!/bin/sh|tests/sourced.sh: sourced, but names no shell|tests/sh.sh: no line set -eu|shellcheck reports the findings above' \
+fixture shell-scripts 'tests/bash.sh=#!/bin/bash\nset -eu' 'tests/sourced.sh=# sourced' 'tests/sh.sh=#!/bin/sh\necho hi' \
+  'packaging/step.sh=#!/bin/zsh' '.ci/run=#!/bin/sh\necho hi'
+expect lint-shell 'tests/bash.sh: neither #!/bin/sh|tests/sourced.sh: sourced, but names no shell|tests/sh.sh: no line set -eu|packaging/step.sh: neither #!/bin/sh|.ci/run: no line set -eu|shellcheck reports the findings above' \
   sh "$tests/lint_shell.sh" false "$tmp/shell-scripts"
 
 # lint_tidy.sh: findings; a configuration it cannot read; a run with its defaults.
