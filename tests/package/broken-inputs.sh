@@ -284,7 +284,8 @@ sums_out_of_form() { own "$checksums" && echo "not a line of sha256sum" >>"$chec
 # The record with another commit, maintainer and release time, no cmake and no host architecture.
 record_out_of_form() {
   own "$record" && sed -i -e 's/^Commit: .*/Commit: 0000/' -e 's/^Maintainer: .*/Maintainer: nobody/' \
-    -e 's/^Release-Time: .*/Release-Time: 0/' -e '/^ cmake (/d' -e 's/^\(Build-Host: .*\) [a-z0-9]*$/\1 -/' "$record"
+    -e 's/^Release-Time: .*/Release-Time: 0/' -e '/^ cmake (/d' -e 's/^\(Build-Host: .*\) [a-z0-9]*$/\1 -/' \
+    -e '/^ dpkg (/d' -e 's/^ gzip (= .*)$/ gzip/' "$record"
 }
 sums_without_record() { own "$checksums" && sed -i "/  $record\$/d" "$checksums"; }
 # A package damaged after its checksum was written.
@@ -381,6 +382,18 @@ unsigned_with_keys() { unsigned_facts && sed -i "s|^repository=.*|repository='$P
 unknown_signing_key() { sed -i "s/^signing_keys=.*/signing_keys='$(printf '%040d' 0)'/" facts.sh; }
 # The fields' shell reader, which gives a field that the file lacks.
 unknown_field_given() { spoiled_step control.sh 's/else fail(package " has no field " want)/else v = want/'; }
+# The tarball's last member stamped an hour after the release time, in its place.
+tarball_stamped_later() {
+  local member
+  own "$tarball"
+  gzip -dc "$tarball" >release.tar
+  member=$(tar -tf release.tar | tail -n 1)
+  mkdir unpacked && tar -xf release.tar -C unpacked "$member"
+  tar --delete -f release.tar "$member"
+  tar -rf release.tar -C unpacked --owner=0 --group=0 --numeric-owner --mtime="@$(($(cat "$inputs/epoch") + 3600))" "$member"
+  gzip -9n <release.tar >"$tarball"
+  rm -r release.tar unpacked
+}
 tarball_without_license() {
   own "$tarball"
   gzip -dc "$tarball" >release.tar
@@ -449,7 +462,7 @@ checksums.sh||stray_package|holds other release files than the release's
 checksums.sh||partial_set_with_sums|made for a set of architectures that is not the whole release
 checksums.sh||held_release|not a release: the files that make it differ from HEAD: packaging/release.cmake
 record.sh||record_without_binutils|Toolchain-$last has no line for binutils
-record.sh||record_out_of_form|the record: no line \"Commit:|the record: no line \"Maintainer:|the record: no line \"Release-Time:|the record: Build-Tools has no version of cmake|the record: no architecture in its Build-Host line
+record.sh||record_out_of_form|the record: no line \"Commit:|the record: no line \"Maintainer:|the record: no line \"Release-Time:|the record: Build-Tools has no version of cmake|the record: Build-Tools has no version of dpkg|the record: Build-Tools has no version of gzip|the record: no architecture in its Build-Host line
 signing.sh||unarmored_signature|$signature: not ASCII-armored
 signing.sh||unsigned_rpm|, signed, does not verify
 signing.sh||deb_changed_by_signing|signing changed $(fact "$first" deb)
@@ -466,6 +479,7 @@ repository.sh||indexes_changed_after_release|Packages.gz differs from the Releas
 repository.sh||failing_signing|sum-and-sign.sh failed: 
 signing.sh||rpm_of_no_architecture|no architecture of the release makes sheetsize-0.9.0-1.noarch.rpm
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
+tarball.sh||tarball_stamped_later|members stamped other than with the release time
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 describe.sh||doubled_installed_size|+ Installed-Size: $(($(dpkg-deb -f "$out/$(fact "$first" deb)" Installed-Size) * 2)), not the payload's
 describe.sh||urgent_changelog|+ changelog: sheetsize ($version) unstable; urgency=high

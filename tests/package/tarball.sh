@@ -32,6 +32,8 @@ stamped_alike() { # TARBALL
   return 0
 }
 
+# The tarball's own faults first, named, before what remaking it shows.
+stamped_alike "$tarball"
 tar -tzf "$tarball" >"$work/members"
 if is_checkout "$src"; then
   git -C "$src" ls-tree -r --name-only "$commit" | sed "s,^,$prefix/," >"$work/tracked"
@@ -73,8 +75,7 @@ if is_checkout "$src"; then
 else
   echo "$src is no git checkout: the members are not compared with git's list"
 fi
-! step_mutant "the tarball's own stamps and README's commands on it" || exit "$status"
-stamped_alike "$tarball"
+! step_mutant "README's commands on the tarball" || exit "$status"
 
 # Unpacked outside any git work tree, with no .git of its own.
 tar -xzf "$tarball" -C "$work"
