@@ -120,7 +120,9 @@ no_copyright() { repack "$(fact "$first" deb)" rm usr/share/doc/sheetsize/copyri
 lower_case_synopsis() { repack "$(fact "$first" deb)" sed -i 's/^\(Description: \)\(.\)/\1\l\2/' DEBIAN/control; }
 # A package of rpm's own making, the binary of the first row with an rpm in
 # it (or sheetsize.bin, where the row made one), for the rpm architecture TARGET, of VERSION and DESCRIPTION, with the
-# rpm build file's header lines LINE... and rpmbuild's --define DEFINITION too.
+# rpm build file's header lines LINE... and rpmbuild's --define DEFINITION
+# too; and the files of more_files, where the row put them in its root.
+more_files=()
 rpm_made() { # TARGET VERSION DESCRIPTION DEFINITION [LINE...]
   local name summary license_name
   name=$(fact "$rpm_arch" rpm)
@@ -135,7 +137,7 @@ rpm_made() { # TARGET VERSION DESCRIPTION DEFINITION [LINE...]
   fi
   chmod 755 rpmbuild/root/usr/bin/sheetsize
   printf '%s\n' "Name: sheetsize" "Version: $2" "Release: $rpm_release" "Summary: $summary" "License: $license_name" \
-    "${@:5}" "%description" "$3" "%files" /usr/bin/sheetsize >rpmbuild/sheetsize.rpmbuild
+    "${@:5}" "%description" "$3" "%files" /usr/bin/sheetsize "${more_files[@]}" >rpmbuild/sheetsize.rpmbuild
   rpmbuild -bb --quiet --target "$1" --buildroot "$PWD/rpmbuild/root" --define "_topdir $PWD/rpmbuild" \
     --define '__os_install_post %{nil}' --define 'debug_package %{nil}' --define "$4" rpmbuild/sheetsize.rpmbuild \
     >rpmbuild/log 2>&1 || die "rpmbuild cannot make the $1 package: $(cat rpmbuild/log)"
@@ -167,6 +169,15 @@ low_rpm() {
   description=$(control_field sheetsize Description:text) || return
   rpm_made "$(fact "$rpm_arch" rpm_arch)" "$version" "$description" '_sheetsize_none 1' 'AutoReq: no' \
     'Requires: libc.so.6(GLIBC_2.0)(64bit)'
+}
+# Its licence, but not the folder that holds it, which an erase then leaves.
+rpm_of_an_unowned_folder() {
+  local description
+  description=$(control_field sheetsize Description:text) || return
+  mkdir -p rpmbuild/root/usr/share/doc/sheetsize
+  cp "$source_dir/LICENSE" rpmbuild/root/usr/share/doc/sheetsize/LICENSE
+  more_files=(/usr/share/doc/sheetsize/LICENSE)
+  rpm_made "$(fact "$rpm_arch" rpm_arch)" "$version" "$description" '_sheetsize_none 1'
 }
 # For an architecture of no machine, which rpmbuild refuses a binary for unless told.
 noarch_rpm() {
@@ -448,6 +459,7 @@ lintian.sh|$first|overridden_tag|O: sheetsize: no-manual-page
 rpm.sh|$rpm_arch|rpm_of_another_arch|ARCH: \"$other_rpm\" is for|VENDOR: \"(none)\", not packaging/control's
 rpm.sh|$rpm_arch|odd_rpm|not sheetsize-$version-$rpm_release|description lines over 80 characters|the payload is compressed with zstd, which older rpm cannot read|requires more than the C library: bash|requires GLIBC_9.0, above GLIBC_
 rpm.sh|$rpm_arch|unrequiring_failing_rpm|no computed libc requirement|the installed binary failed against the oldest C library|the installed binary printed ''
+rpm.sh|$rpm_arch|rpm_of_an_unowned_folder|rpm -e left the package's files behind: /usr/share/doc/sheetsize
 rpm.sh|$rpm_arch|low_rpm|requires at most GLIBC_2.0, below GLIBC_
 rpm.sh|$rpm_arch|noarch_rpm|ARCH: \"noarch\", an rpm architecture that this check has no ELF machine for
 rpmlint.sh|$rpm_arch|rpm_of_another_arch|E: no-changelogname-tag
