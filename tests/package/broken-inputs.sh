@@ -509,7 +509,7 @@ else
   echo "an unsigned release: unsigned_with_repository, unsigned_with_keys and unknown_signing_key left out"
 fi
 if [ -n "$no_rpm" ]; then
-  rows+=$'\n'"hardening.sh|$no_rpm|lazy_binary|hardening-check fails on the $no_rpm binary"
+  rows+=$'\n'"hardening.sh|$no_rpm|lazy_binary|hardening-check does not find Immediate binding|hardening-check fails on the $no_rpm binary"
 else
   echo "every row has an rpm: lazy_binary left out"
 fi

@@ -122,15 +122,19 @@ skip="--nostackprotector --nocfprotection"
 if has nobranchprotection "$(hardening-check --help 2>&1 || true)"; then
   skip="$skip --nobranchprotection"
 fi
+# Each feature that it misses named, then its status: a feature of the list
+# that its status would hide shows so too.
+checked=0
 # shellcheck disable=SC2086 # skip is a list of options
-report=$(hardening-check $skip "$bin") || die "hardening-check fails on the $arch binary:
-$report"
+report=$(hardening-check $skip "$bin") || checked=$?
 echo "$report"
 IFS='|'
 for feature in 'Position Independent Executable' 'Fortify Source functions' 'Read-only relocations' 'Immediate binding'; do
-  has "^ $feature: yes" "$report" || die "hardening-check does not find $feature"
+  has "^ $feature: yes" "$report" || fail "hardening-check does not find $feature"
 done
 unset IFS
+[ "$checked" = 0 ] || die "hardening-check fails on the $arch binary:
+$report"
 
 # The control-flow marking that each architecture's code must hold. An
 # architecture whose row in packaging/architectures adds such a flag gets
