@@ -115,6 +115,12 @@ lazy_binary() {
     sh "$(fact "$no_rpm" gnu_type)"
 }
 no_copyright() { repack "$(fact "$first" deb)" rm usr/share/doc/sheetsize/copyright; }
+# Its copyright with CR line ends, which only lintian's pedantic tags name; its md5sums kept right.
+copyright_with_crs() {
+  # shellcheck disable=SC2016 # the repacking shell's script
+  repack "$(fact "$first" deb)" sh -c 'f=usr/share/doc/sheetsize/copyright && sed -i "s/\$/\r/" $f &&
+    sed -i "s|^[0-9a-f]*  $f\$|$(md5sum $f)|" DEBIAN/md5sums'
+}
 # The first .deb's synopsis without its capital, as project()'s
 # DESCRIPTION once gave it.
 lower_case_synopsis() { repack "$(fact "$first" deb)" sed -i 's/^\(Description: \)\(.\)/\1\l\2/' DEBIAN/control; }
@@ -456,6 +462,7 @@ deb.sh|$first|other_changelog|changelog's newest version is 0.0.1, not $version|
 hardening.sh|$rpm_arch|deb_binary_changed|the .deb and the .rpm hold different binaries
 lintian.sh|$first|no_copyright|no-copyright-file
 lintian.sh|$first|overridden_tag|O: sheetsize: no-manual-page
+lintian.sh|$first|copyright_with_crs|P: sheetsize: copyright-has-crs
 rpm.sh|$rpm_arch|rpm_of_another_arch|ARCH: \"$other_rpm\" is for|VENDOR: \"(none)\", not packaging/control's
 rpm.sh|$rpm_arch|odd_rpm|not sheetsize-$version-$rpm_release|description lines over 80 characters|the payload is compressed with zstd, which older rpm cannot read|requires more than the C library: bash|requires GLIBC_9.0, above GLIBC_
 rpm.sh|$rpm_arch|unrequiring_failing_rpm|no computed libc requirement|the installed binary failed against the oldest C library|the installed binary printed ''
