@@ -136,14 +136,15 @@ fixture packages 'README.md=apt-get update && apt-get install -y cmake' 'CMakeLi
 expect readme-packages "CMakeLists.txt:1: \"Git_Core\" is not a Debian package's name|packaging/a.sh:2: xz is not PROGRAM:PACKAGE|packaging/a.sh:2: gzip: README's install line lacks it" \
   sh "$tests/tree/readme_packages.sh" "$tmp/packages"
 
-# readme_table.sh: no table; no rows; rows that README lacks, gives otherwise, or has alone.
+# readme_table.sh: no table; no rows; rows that README lacks, gives with
+# other packages or another glibc, or has alone.
 stand_in rows-none ':'
-stand_in rows 'printf "%s\\n" "amd64 x86_64 2.17" "arm64 aarch64 2.17" "i386 - 2.17"'
+stand_in rows 'printf "%s\\n" "amd64 x86_64 2.17" "arm64 aarch64 2.17" "i386 - 2.17" "riscv64 - 2.27"'
 fixture table 'none.md=# Architectures' \
-  'README.md=<!-- readme_table.sh compares this table -->\n| architecture | packages | glibc |\n|---|---|---|\n| amd64, mips | `.deb`, `.rpm` | 2.17 or later |\n| arm64 | `.deb` | 2.17 or later |'
+  'README.md=<!-- readme_table.sh compares this table -->\n| architecture | packages | glibc |\n|---|---|---|\n| amd64, mips | `.deb`, `.rpm` | 2.17 or later |\n| arm64 | `.deb` | 2.17 or later |\n| riscv64 | `.deb` | 2.17 or later |'
 expect readme-table-none 'none.md has no table of architectures after its note' sh "$tests/tree/readme_table.sh" "$tmp/table/none.md" "$tmp/bin/rows"
 expect readme-table-rows "$tmp/bin/rows-none gives no rows" sh "$tests/tree/readme_table.sh" "$tmp/table/README.md" "$tmp/bin/rows-none"
-expect readme-table "arm64: $tmp/table/README.md says \".deb 2.17\" (packages, glibc), the table \".deb,.rpm 2.17\"|i386: in packaging/architectures, but in no row of|mips: in $tmp/table/README.md's table, but not in packaging/architectures" \
+expect readme-table "arm64: $tmp/table/README.md says \".deb 2.17\" (packages, glibc), the table \".deb,.rpm 2.17\"|riscv64: $tmp/table/README.md says \".deb 2.17\" (packages, glibc), the table \".deb 2.27\"|i386: in packaging/architectures, but in no row of|mips: in $tmp/table/README.md's table, but not in packaging/architectures" \
   sh "$tests/tree/readme_table.sh" "$tmp/table/README.md" "$tmp/bin/rows"
 
 # changelog_forms.sh: a tool that takes every changelog and writes nothing, and one that refuses all, naming no line.
