@@ -33,13 +33,13 @@ chmod 755 "$work"
 # without; the first whose
 # flags mark control flow with -fcf-protection, and the first that asks for
 # 64-bit time. A spoil whose row the table lacks is left out, and said so.
-first=${architectures%% *} last=${architectures##* } highest=$first rpms=() no_rpm='' marked='' time64=''
+first=${architectures%% *} last=${architectures##* } highest=$first rpms=() no_rpm='' marked='' time64='' time64s=''
 for a in $architectures; do
   at_most "$(fact "$a" ceiling)" "$(fact "$highest" ceiling)" || highest=$a
   [ -z "$(fact "$a" rpm)" ] || rpms+=("$a")
   [ -n "$(fact "$a" rpm)" ] || no_rpm=${no_rpm:-$a}
   case " $(fact "$a" cflags) " in *" -fcf-protection "*) marked=${marked:-$a} ;; esac
-  case " $(fact "$a" cflags) " in *" -D_TIME_BITS=64 "*) time64=${time64:-$a} ;; esac
+  case " $(fact "$a" cflags) " in *" -D_TIME_BITS=64 "*) time64=${time64:-$a} time64s+=" $a" ;; esac
 done
 [ ${#rpms[@]} -ge 2 ] || die "the table has fewer than two rows with an rpm name, which the rpm rows need"
 rpm_arch=${rpms[0]} other_rpm=$(fact "${rpms[1]}" rpm_arch)
@@ -244,17 +244,19 @@ binary_calling_time() {
     "Description: $summary" >tree/DEBIAN/control
   dpkg-deb --root-owner-group -b tree "$(fact "$time64" deb)" >/dev/null
 }
-# The table's armhf row without time64, and the facts' flags and its build tree so.
-armhf_without_time64() {
+# The table's ARCH row without time64, and the facts' flags and its build
+# tree so; a spoil ARCH_without_time64 for each architecture that asks for it.
+without_time64() { # ARCH
   local dir
-  dir=$(fact armhf build_dir)
-  spoiled_step architectures 's/^\(armhf .*\) time64$/\1/'
+  dir=$(fact "$1" build_dir)
+  spoiled_step architectures "s/^\\($1 .*\\) time64\$/\\1/"
   mkdir -p build/CMakeFiles
   cp "$dir/build.ninja" build/ && cp "$dir/CMakeFiles/rules.ninja" build/CMakeFiles/
   sed -i 's/ -D_LARGEFILE_SOURCE -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64//' build/build.ninja
-  sed -i 's/^\(armhf_cflags=.*\) -D_LARGEFILE_SOURCE -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64/\1/' facts.sh
-  echo "armhf_build_dir='$PWD/build'" >>facts.sh
+  sed -i "s/^\\($1_cflags=.*\\) -D_LARGEFILE_SOURCE -D_FILE_OFFSET_BITS=64 -D_TIME_BITS=64/\\1/" facts.sh
+  echo "$1_build_dir='$PWD/build'" >>facts.sh
 }
+for a in $time64s; do eval "${a}_without_time64() { without_time64 $a; }"; done
 # The same call, built without 64-bit time, where the facts say that the
 # oldest C library has it.
 binary_calling_time32() {
@@ -525,10 +527,10 @@ if [ -n "$marked" ]; then
 else
   echo "no row marks control flow with -fcf-protection: unmarked_binary left out"
 fi
-case " $architectures " in
-  *" armhf "*) rows+=$'\n'"hardening.sh|armhf|armhf_without_time64|armhf 64-bit time: the build's flags have no -D_TIME_BITS=64: time64 is lost" ;;
-  *) echo "no armhf, whose 64-bit time hardening.sh judges: armhf_without_time64 left out" ;;
-esac
+for a in $time64s; do
+  rows+=$'\n'"hardening.sh|$a|${a}_without_time64|$a 64-bit time: the build's flags have no -D_TIME_BITS=64: time64 is lost"
+done
+[ -n "$time64s" ] || echo "no row asks for 64-bit time: the rows without it left out"
 # These two are built against this Debian's cross C library, whose start
 # files (without PAC) and 32-bit time by default are the release Debian's
 # alone: a later Debian's have PAC, and 64-bit time.
