@@ -420,6 +420,8 @@ tarball_without_license() {
   gzip -n <release.tar >"$tarball"
   rm release.tar
 }
+# A light row's setting, as though given from outside: the facts are sourced.
+step_named_from_outside() { echo "SHEETSIZE_STEP_MUTANT=packaging/source-tarball.sh" >>facts.sh; }
 # The checks that judge their input in a Debian root or a whole build are
 # handed one that is missing, which they must name before they make either;
 # those of the amd64 package, the host's, are handed that one.
@@ -501,6 +503,7 @@ repository.sh||failing_signing|sum-and-sign.sh failed:
 signing.sh||rpm_of_no_architecture|no architecture of the release makes sheetsize-0.9.0-1.noarch.rpm
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 tarball.sh||tarball_stamped_later|members stamped other than with the release time
+tarball.sh||step_named_from_outside|SHEETSIZE_STEP_MUTANT names packaging/source-tarball.sh, which $source_dir has not changed
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 describe.sh||doubled_installed_size|+ Installed-Size: $(($(dpkg-deb -f "$out/$(fact "$first" deb)" Installed-Size) * 2)), not the payload's
 describe.sh||urgent_changelog|+ changelog: sheetsize ($version) unstable; urgency=high

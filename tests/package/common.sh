@@ -39,6 +39,11 @@ in_root() { trap '[ "$?" != 0 ] || exit "$status"' EXIT && unset SHEETSIZE_SITES
 # mistake, and such a row leaves it out, saying so.
 step_mutant() { # WHAT
   [ -n "${SHEETSIZE_STEP_MUTANT-}" ] || return 1
+  # Set from outside, on an unchanged step, it would weaken a suite unseen.
+  local changed=0
+  git -C "$source_dir" diff --quiet -- "$SHEETSIZE_STEP_MUTANT" 2>/dev/null || changed=$?
+  [ "$changed" = 1 ] ||
+    die "SHEETSIZE_STEP_MUTANT names $SHEETSIZE_STEP_MUTANT, which $source_dir has not changed: only a light row of mutants.sh sets it"
   echo "a mistake in $SHEETSIZE_STEP_MUTANT alone, the release's files as built: $1 left out"
 }
 need() {
