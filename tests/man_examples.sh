@@ -4,9 +4,10 @@
 # is sheetsize or a shell function that the page defines, with exactly those
 # variables and the fixture locales, and compares the line the page shows
 # after it with what it prints. The page's paper_name function is also run
-# for the sizes the page does not show. The LOCPATH example is left to the
-# release check tests/package/install.sh: it shows only where the system's
-# locale archive holds the locale, and this suite never uses that archive.
+# for the sizes the page does not show, and its EXIT STATUS's statuses and
+# message proved on a line written and on a full disk. The LOCPATH example
+# is left to the release check tests/package/install.sh: it shows only where
+# the system's locale archive holds the locale, which this suite never uses.
 # Usage: man_examples.sh PAGE SHEETSIZE LOCPATH
 set -eu
 page=$1 exe=$2 locpath=$3
@@ -48,3 +49,28 @@ for case in C=a4 en_US.UTF-8=letter ll_LL.UTF-8=legal xx_XX.UTF-8=a4; do
   actual=$(run "LC_ALL=${case%=*}" paper_name) || fail "paper_name in ${case%=*}: failed with status $?"
   [ "$actual" = "${case#*=}" ] || fail "paper_name in ${case%=*} prints \"$actual\", not \"${case#*=}\""
 done
+
+# The page's EXIT STATUS, a status and its paragraph a line: each must be
+# what the program gives, a line written and a full disk, whose message
+# has the page's form; a status more is one that nothing here proves.
+sed -n '/^EXIT STATUS$/,/^[A-Z]/p' "$work/page" | awk '
+  /^       [0-9]+ / { if (n != "") print n "|" t; n = $1; $1 = ""; t = $0; next }
+  /^              [^ ]/ && n != "" { t = t " " $0; next }
+  { if (n != "") print n "|" t; n = "" }' | tr -s ' ' >"$work/statuses"
+written=$(sed -n 's/^\([0-9]*\)| The line was written\.$/\1/p' "$work/statuses")
+full=$(sed -n 's/^\([0-9]*\)|.* a full disk[^a-z].*/\1/p' "$work/statuses")
+form=$(sed -n 's/^[0-9]*|.* the form "\([^"]*\) reason" is written to standard error\..*/\1/p' "$work/statuses")
+if [ -z "$written" ] || [ -z "$full" ] || [ -z "$form" ] || [ "$(wc -l <"$work/statuses")" != 2 ]; then
+  fail "the page's EXIT STATUS is not a status for a line written and one for a full disk, with its message's form: $(cat "$work/statuses")"
+else
+  ended=0
+  run LC_ALL=C sheetsize >/dev/null || ended=$?
+  [ "$ended" = "$written" ] || fail "a line written ends with status $ended, where the page gives $written"
+  ended=0
+  run LC_ALL=C sheetsize >/dev/full 2>"$work/full.err" || ended=$?
+  [ "$ended" = "$full" ] || fail "a full disk ends with status $ended, where the page gives $full"
+  # /dev/full's reason, ENOSPC in the C locale.
+  said=$(cat "$work/full.err")
+  [ "$said" = "$form No space left on device" ] ||
+    fail "a full disk: standard error says \"$said\", not the page's \"$form reason\""
+fi

@@ -84,8 +84,12 @@ expect man-lint 'man_lint.sh: '"$tmp/man-lint/page.1"': groff -man -ww -z:|the N
 # a required one, and whose paper_name fails in C and says letter for Legal.
 stand_in sheetsize 'echo "210 297"'
 fixture man-examples 'page.1=.TH SHEETSIZE 1\n.SH EXAMPLES\n.nf\n$ LC_ALL=C sheetsize\n999 999\npaper_name() {\n  [ "$LC_ALL" != C ] || exit 3\n  echo letter\n}\n$ LC_ALL=C paper_name\na4\n.fi'
-expect man-examples 'LC_ALL=C sheetsize: page shows "999 999", prints "210 297"|LC_ALL=C paper_name: failed with status 3|no example runs [LC_ALL=en_US.UTF-8 sheetsize]|paper_name in C: failed with status 3|paper_name in ll_LL.UTF-8 prints "letter", not "legal"' \
+expect man-examples 'LC_ALL=C sheetsize: page shows "999 999", prints "210 297"|LC_ALL=C paper_name: failed with status 3|no example runs [LC_ALL=en_US.UTF-8 sheetsize]|paper_name in C: failed with status 3|paper_name in ll_LL.UTF-8 prints "letter", not "legal"|the page'"'"'s EXIT STATUS is not a status for a line written and one for a full disk' \
   sh "$tests/man_examples.sh" "$tmp/man-examples/page.1" "$tmp/bin/sheetsize" "$tmp"
+# And one whose exit statuses and message are not the program's.
+fixture man-exit-status 'page.1=.TH SHEETSIZE 1\n.SH EXIT STATUS\n.TP\n.B 3\nThe line was written.\n.TP\n.B 2\nThe line could not be written, for example to a full disk.\nA message of the form\n.RI "\\(lqsheetsize: write error: " reason \\(rq\nis written to standard error.'
+expect man-exit-status 'a line written ends with status 0, where the page gives 3|a full disk ends with status 1, where the page gives 2|a full disk: standard error says' \
+  sh "$tests/man_examples.sh" "$tmp/man-exit-status/page.1" "$tmp/bin/sheetsize" "$tmp"
 
 # check_tree.sh: a tree that lacks the page, one whose page is not the
 # built page, one as built but for a link more, and a page compressed
