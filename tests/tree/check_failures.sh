@@ -124,9 +124,16 @@ fixture docs 'open.md=Text.\n```\ncode' 'long.md=# Title\n\n1\n2\n3\n4\n5\n6\n7\
 expect docs-paragraphs 'gone.md: cannot be read|open.md:2: a code fence that is never closed|long.md:3: a paragraph of 9 lines, more than 8|empty.md: no paragraph read' \
   sh "$tests/tree/docs_paragraphs.sh" "$tmp/docs" gone.md open.md long.md empty.md
 
-# license_headers.sh: another license, and a script without its line.
-fixture license 'LICENSE=GPL' 'a.sh=#!/bin/sh\nset -eu'
-expect license-headers 'LICENSE is not the MIT license of The sheetsize authors|a.sh does not start with its SPDX-License-Identifier line' \
+# license_headers.sh: another license, and a file of each kind that it reads
+# without its line.
+fixture license 'LICENSE=GPL' 'a.sh=#!/bin/sh\nset -eu' 'a.cpp=int a;' 'a.h=int a;' 'a.cmake=set(a 1)' \
+  'a.toml=a = 1' 'a.1.in=.TH A 1' 'CMakeLists.txt=project(a)' 'b/CMakeLists.txt=project(b)' \
+  '.ci/run=set -eu' '.clang-tidy=Checks: a' 'packaging/control=Source: a'
+unheaded=
+for f in a.sh a.cpp a.h a.cmake a.toml a.1.in CMakeLists.txt b/CMakeLists.txt .ci/run .clang-tidy packaging/control; do
+  unheaded="$unheaded|$f does not start with its SPDX-License-Identifier line"
+done
+expect license-headers "LICENSE is not the MIT license of The sheetsize authors$unheaded" \
   sh "$tests/tree/license_headers.sh" "$tmp/license"
 
 # readme_packages.sh: no install line; a tree with none of the forms; names out of form, and one the line lacks.
