@@ -208,4 +208,19 @@ mkdir -p "$tmp/judge/packaging"
 cp "$src/packaging/platform.sh" "$src/packaging/architectures" "$src/packaging/platform" "$tmp/judge/packaging/"
 expect suite-cases "suite_cases.sh: dev-lacks-one: it ended with status 0, not 1; its output lacks \"the dev suite has no test one.first" \
   sh "$tests/tree/suite_cases.sh" "$tmp/judge" false
+
+# presets.sh: tools that list no presets; presets that cannot configure, fail
+# to build for another reason than the warning, or fail with no tests for
+# another reason; and presets that this check does not describe. CMake
+# before 3.25 reads none, and the dev suite alone runs presets.sh.
+if cmake --list-presets >/dev/null 2>&1; then
+  stand_in no-presets 'exit 1'
+  expect presets-cmake 'cmake cannot list the configure presets' sh "$tests/tree/presets.sh" "$src" "$tmp/bin/no-presets" ctest
+  expect presets-ctest 'ctest cannot list the test presets' sh "$tests/tree/presets.sh" "$src" cmake "$tmp/bin/no-presets"
+  fixture presets 'CMakePresets.json={"version": 6, "configurePresets": [\n{"name": "compilerless", "generator": "Ninja", "binaryDir": "${sourceDir}/build/${presetName}", "cacheVariables": {"CMAKE_CXX_COMPILER": "/no/such/c++"}},\n{"name": "flagged", "generator": "Ninja", "binaryDir": "${sourceDir}/build/${presetName}", "cacheVariables": {"CMAKE_BUILD_TYPE": "Debug", "CMAKE_CXX_FLAGS_DEBUG": "-fno-such-flag"}}],\n"testPresets": [{"name": "unspecified", "configurePreset": "flagged", "execution": {"resourceSpecFile": "/no/such/spec"}}]}'
+  expect presets 'cmake --preset compilerless cannot configure a project of one source|the flagged build failed without the warning|ctest --preset unspecified failed for another reason than no tests|the presets do other than this check describes: |+configure flagged: #warning is an error' \
+    sh "$tests/tree/presets.sh" "$tmp/presets" cmake ctest
+else
+  echo "$(cmake --version | head -n 1) reads no presets: presets.sh, which the dev suite alone runs, left out"
+fi
 exit $status
