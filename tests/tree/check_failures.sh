@@ -118,10 +118,11 @@ expect ci-shell "ci_shell.sh: $tmp/ci/gone: no such file|ci_shell.sh: $tmp/ci/ru
   sh "$tests/tree/ci_shell.sh" "$tmp/ci/gone" "$tmp/ci/run"
 
 # docs_paragraphs.sh: no file given; a file that is missing, one with a
-# fence never closed, one with a long paragraph, one with no paragraph.
+# fence never closed, one with a long paragraph, one with no paragraph; and
+# a document of the tree not given.
 expect docs-usage 'docs_paragraphs.sh: usage: docs_paragraphs.sh SOURCE_DIR FILE...' sh "$tests/tree/docs_paragraphs.sh" "$tmp"
-fixture docs 'open.md=Text.\n```\ncode' 'long.md=# Title\n\n1\n2\n3\n4\n5\n6\n7\n8\n9' 'empty.md=# Title'
-expect docs-paragraphs 'gone.md: cannot be read|open.md:2: a code fence that is never closed|long.md:3: a paragraph of 9 lines, more than 8|empty.md: no paragraph read' \
+fixture docs 'open.md=Text.\n```\ncode' 'long.md=# Title\n\n1\n2\n3\n4\n5\n6\n7\n8\n9' 'empty.md=# Title' 'sub/unread.md=Text.'
+expect docs-paragraphs 'gone.md: cannot be read|open.md:2: a code fence that is never closed|long.md:3: a paragraph of 9 lines, more than 8|empty.md: no paragraph read|sub/unread.md, a document of the tree, is not given|gone.md is given, but is no document of the tree' \
   sh "$tests/tree/docs_paragraphs.sh" "$tmp/docs" gone.md open.md long.md empty.md
 
 # license_headers.sh: another license, and a file of each kind that it reads

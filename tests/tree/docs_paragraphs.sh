@@ -5,7 +5,8 @@
 # line, a heading, a table row, a comment line or a code fence; each list
 # item is one of its own. Tables and code blocks are not paragraphs. Each
 # FILE, under SOURCE_DIR, must be readable, close its code fences and have
-# a paragraph at all: a check that reads nothing proves nothing.
+# a paragraph at all: a check that reads nothing proves nothing. The FILEs
+# are the tree's Markdown documents, each: one left out would go unread.
 # Usage: docs_paragraphs.sh SOURCE_DIR FILE...
 set -eu
 me=docs_paragraphs.sh
@@ -15,6 +16,13 @@ shift
 # shellcheck source=../check.sh
 . "$(dirname "$0")/../check.sh"
 cd "$src"
+tree_files | grep '\.md$' >"$work/documents" || true
+while read -r file; do
+  case " $* " in *" $file "*) ;; *) fail "$me: $file, a document of the tree, is not given" ;; esac
+done <"$work/documents"
+for file; do
+  grep -qxF -- "$file" "$work/documents" || fail "$me: $file is given, but is no document of the tree"
+done
 
 for file; do
   [ -r "$file" ] || { fail "$me: $file: cannot be read"; continue; }
