@@ -44,7 +44,8 @@ gnu_type=$(dpkg-architecture -a"$host" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 # The unprivileged user: nobody when this runs as root, else this user.
 if [ "$(id -u)" = 0 ]; then
   chmod 755 "$work"
-  user() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+  # Without sites.sh's logging folder, which nobody cannot write.
+  user() { env -u SHEETSIZE_SITES setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
   unprivileged=nobody
 else
   echo "not root: the suite runs as $(id -un) only"
