@@ -31,8 +31,20 @@ done
 trap 'echo "${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND: failed with status $?" >&2' ERR
 # The root and this scratch in it go when the check ends: nothing to keep
 # or name, but a recorded failure still ends it with status 1.
-# SHEETSIZE_SITES's folder is not in the root: what fails there is not logged.
-in_root() { trap '[ "$?" != 0 ] || exit "$status"' EXIT && unset SHEETSIZE_SITES; }
+# sites.sh's folder is not in the root, whose command gets root_sites's
+# setting instead: the sites logged there are said on stderr at the end, by
+# their names in the tree (the root has its copies in /files), for sites.sh
+# to read in the check's log.
+root_sites() { echo "SHEETSIZE_SITES=${SHEETSIZE_SITES:+/tmp/sheetsize-sites}"; }
+in_root() {
+  trap 'rc=$?; said_sites; [ "$rc" != 0 ] || exit "$status"; exit "$rc"' EXIT
+  [ -z "${SHEETSIZE_SITES-}" ] || mkdir -p "$SHEETSIZE_SITES"
+}
+said_sites() {
+  [ -n "${SHEETSIZE_SITES-}" ] && [ -s "$SHEETSIZE_SITES/reached" ] || return 0
+  sed -e 's|^/files/\(check/\)\{0,1\}check\.sh:|tests/check.sh:|' -e 's|^/files/\(check/\)\{0,1\}|tests/package/|' \
+    -e 's/^/sheetsize-site: /' "$SHEETSIZE_SITES/reached" >&2
+}
 # A light row of the mutants table (mutants.sh) makes its mistake in a step
 # alone and leaves the release's files as they were built: a part of a check
 # that judges those files alone, or proves its own judge, cannot show that

@@ -193,4 +193,4 @@ tar -xOf "$work/fsys.tar" ./usr/bin/sheetsize >"$work/sheetsize"
 
 "$src/.ci/debian-root" --copy "$0" --copy "$(dirname "$0")/common.sh" --copy "$(dirname "$0")/../check.sh" --copy "$deb" \
   --copy "$repositories" --copy "$work/readme-apt.sh" --copy "$work/readme-recovery.sh" --copy "$work/version" --copy "$work/sheetsize" "$release" \
-  bash /files/install.sh --inside "$(basename "$deb")"
+  env "$(root_sites)" bash /files/install.sh --inside "$(basename "$deb")"

@@ -83,4 +83,4 @@ for arch in $architectures; do
   chmod 755 "$check/sheetsize-$arch"
   echo "$arch $gnu_type $order" >>"$check/manifest"
 done
-"$src/.ci/debian-root" --copy "$check" "$oldest_debian" bash /files/check/oldest-glibc.sh --inside "$oldest_glibc" "$architectures"
+"$src/.ci/debian-root" --copy "$check" "$oldest_debian" env "$(root_sites)" bash /files/check/oldest-glibc.sh --inside "$oldest_glibc" "$architectures"

@@ -210,6 +210,8 @@ if [ -n "$suite" ]; then
   run suite ctest --test-dir "$suite" -j "$(nproc)" --output-on-failure
   cp "$suite/Testing/Temporary/LastTest.log" "$log/said.suite-log"
 fi
+# The sites that a check logged in a Debian root, which it said on stderr (common.sh's in_root).
+cat "$log"/said.* | sed -n 's/^.*sheetsize-site: //p' >>"$log/reached"
 [ -s "$log/reached" ] || die "the runs logged no failure site: the logging is broken"
 
 # What was reached: a logged FILE:LINE:TEXT is the site of that text in that

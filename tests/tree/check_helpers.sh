@@ -55,6 +55,11 @@ run_case skip 77 gone 'skipped' 'echo "skipped: nothing to check" >&2; exit 77'
 run_case die-at-exit 1 kept 'at_exit ran' "at_exit='echo \"at_exit ran\" >&2'; die 'the widget is missing'"
 run_case in-root-fail 1 left 'the widget is bent' 'in_root; fail "the widget is bent"; exit 0'
 run_case in-root-pass 0 left 'inside' 'in_root; echo "inside" >&2; exit 0'
+# With sites.sh's logging, a root's sites said on stderr at its end, however it ends.
+# shellcheck disable=SC2016 # the checks' own text, which they expand
+run_case in-root-sites 1 left "sheetsize-site: $tmp/in-root-sites/check.sh:3:" 'SHEETSIZE_SITES=$TMPDIR/sites; in_root; fail "the widget is bent"; exit 0'
+# shellcheck disable=SC2016
+run_case in-root-sites-die 1 left "sheetsize-site: $tmp/in-root-sites-die/check.sh:3:" 'SHEETSIZE_SITES=$TMPDIR/sites; in_root; die "the widget is missing"'
 # The facts' and the decision's readers, on what no package workflow leaves.
 # shellcheck disable=SC2016 # the checks' own text, which they expand
 run_case facts-missing 1 kept 'no-facts.sh is missing: configure the package preset first' 'load_facts "$TMPDIR/no-facts.sh"'
