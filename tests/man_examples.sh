@@ -3,9 +3,11 @@
 # Runs each "$ VAR=VALUE ... COMMAND" example of the man page, where COMMAND
 # is sheetsize or a shell function that the page defines, with exactly those
 # variables and the fixture locales, and compares the line the page shows
-# after it with what it prints. The page's paper_name function is also run
-# for the sizes the page does not show, and its EXIT STATUS's statuses and
-# message proved on a line written and on a full disk. The LOCPATH example
+# after it with what it prints: in an empty environment, and in one whose
+# locale variables name another locale, as a reader's may. The page's
+# paper_name function is also run for the sizes the page does not show,
+# and its EXIT STATUS's statuses and message are proved on a line written
+# and on a full disk. The LOCPATH example
 # is left to the release check tests/package/install.sh: it shows only where
 # the system's locale archive holds the locale, which this suite never uses.
 # Usage: man_examples.sh PAGE SHEETSIZE LOCPATH
@@ -24,6 +26,7 @@ run() { # ASSIGNMENTS COMMAND
   env -i PATH="$path" LOCPATH="$locpath" $1 sh -c ". \"\$1\"; $2" sh "$work/functions"
 }
 
+other=xx_XX.UTF-8 user="LANG=xx_XX.UTF-8 LC_ALL=xx_XX.UTF-8 LC_PAPER=xx_XX.UTF-8"
 examples=$(sed -n '/^ *\$ \([A-Z_]*=[^ ]* \)*[a-z_]*$/{s/^ *\$ //;N;s/\n */|/;p;}' "$work/page")
 seen=
 while IFS='|' read -r command shown; do
@@ -32,6 +35,9 @@ while IFS='|' read -r command shown; do
   case $assignments in LOCPATH=*) continue ;; esac
   actual=$(run "$assignments" "$name") || fail "$command: failed with status $?"
   [ "$actual" = "$shown" ] || fail "$command: page shows \"$shown\", prints \"$actual\""
+  # And as a reader would paste it, whose own locale variables name another locale.
+  actual=$(run "$user $assignments" "$name") || fail "$command, in a user's $other: failed with status $?"
+  [ "$actual" = "$shown" ] || fail "$command, in a user's $other: page shows \"$shown\", prints \"$actual\""
   seen="${seen}[${assignments}$name]"
 done <<EXAMPLES
 $examples

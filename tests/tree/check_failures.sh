@@ -81,10 +81,11 @@ expect man-lint 'man_lint.sh: '"$tmp/man-lint/page.1"': groff -man -ww -z:|the N
   sh "$tests/man_lint.sh" "$tmp/man-lint/page.1"
 
 # man_examples.sh: a page whose examples show the wrong line, fail, or lack
-# a required one, and whose paper_name fails in C and says letter for Legal.
-stand_in sheetsize 'echo "210 297"'
-fixture man-examples 'page.1=.TH SHEETSIZE 1\n.SH EXAMPLES\n.nf\n$ LC_ALL=C sheetsize\n999 999\npaper_name() {\n  [ "$LC_ALL" != C ] || exit 3\n  echo letter\n}\n$ LC_ALL=C paper_name\na4\n.fi'
-expect man-examples 'LC_ALL=C sheetsize: page shows "999 999", prints "210 297"|LC_ALL=C paper_name: failed with status 3|no example runs [LC_ALL=en_US.UTF-8 sheetsize]|paper_name in C: failed with status 3|paper_name in ll_LL.UTF-8 prints "letter", not "legal"|the page'"'"'s EXIT STATUS is not a status for a line written and one for a full disk' \
+# a required one, or hold only where the reader's LC_ALL is unset, and
+# whose paper_name fails in C and says letter for Legal.
+stand_in sheetsize 'case ${LC_ALL-} in xx_XX.UTF-8) echo "123 456" ;; *) echo "210 297" ;; esac'
+fixture man-examples 'page.1=.TH SHEETSIZE 1\n.SH EXAMPLES\n.nf\n$ LC_ALL=C sheetsize\n999 999\n$ LC_PAPER=en_US.UTF-8 sheetsize\n210 297\npaper_name() {\n  [ "$LC_ALL" != C ] || exit 3\n  echo letter\n}\n$ LC_ALL=C paper_name\na4\n.fi'
+expect man-examples 'LC_ALL=C sheetsize: page shows "999 999", prints "210 297"|LC_PAPER=en_US.UTF-8 sheetsize, in a user'"'"'s xx_XX.UTF-8: page shows "210 297", prints "123 456"|LC_ALL=C paper_name, in a user'"'"'s xx_XX.UTF-8: failed with status 3|LC_ALL=C paper_name: failed with status 3|no example runs [LC_ALL=en_US.UTF-8 sheetsize]|paper_name in C: failed with status 3|paper_name in ll_LL.UTF-8 prints "letter", not "legal"|the page'"'"'s EXIT STATUS is not a status for a line written and one for a full disk' \
   sh "$tests/man_examples.sh" "$tmp/man-examples/page.1" "$tmp/bin/sheetsize" "$tmp"
 # And one whose exit statuses and message are not the program's.
 fixture man-exit-status 'page.1=.TH SHEETSIZE 1\n.SH EXIT STATUS\n.TP\n.B 3\nThe line was written.\n.TP\n.B 2\nThe line could not be written, for example to a full disk.\nA message of the form\n.RI "\\(lqsheetsize: write error: " reason \\(rq\nis written to standard error.'
