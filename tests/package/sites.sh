@@ -83,6 +83,30 @@ tests/package/repository.sh|does not hold the signer|gpg listing otherwise a key
 tests/package/signing.sh|the refusal's command fails|gpg failing on the command that the check pins to the letter above: the tool's, not the step's
 tests/package/signing.sh|the encryption subkey's end moved|gpg moving a subkey that the command pinned above does not name: the tool's, not the step's
 tests/package/mutants.sh|no copy of $file was made|cmp failing on a copy that mutate has just written: the machine's
+tests/package/broken-inputs.sh|which the rpm rows need|the rows' own guard on packaging/architectures, whose four rows with an rpm no row takes away: a row spoils a release, not the table
+tests/package/broken-inputs.sh|rpmbuild cannot make the $1 package|rpmbuild failing on a package of the rows' own making: the tool's, not the release's
+tests/package/broken-inputs.sh|no Depends to raise|the rows' own guard: raised_depends left nothing to spoil, by a first binary that needs its very ceiling, which no binary of this table does
+tests/package/broken-inputs.sh|die "$1: the line that this spoils is not where it expects"|a row's sed that no longer matches its step: the rows' own guard, which only an edit of the step reaches
+tests/package/broken-inputs.sh|die "README.md: the line that this spoils is not where it expects"|a row's sed that no longer matches README.md: the rows' own guard, which only an edit of README.md reaches
+tests/package/broken-inputs.sh|its checksums are not where this expects them|a row's sed that no longer matches sum-and-sign.sh: the rows' own guard, which only an edit of the step reaches
+tests/package/broken-inputs.sh|the input could not be spoiled|a spoiling function of the rows' own failing on a release's copy: no input of the release makes it fail
+tests/package/broken-inputs.sh|no row checks $only|a usage error: a CHECK named that no row checks, and the project's callers name only checks that have rows
+tests/package/describe.sh|cannot link a program to compare the $arch binary with|a cross compiler that cannot link an empty program: the machine's, not the release's
+tests/package/describe.sh|gives another template than the other architectures of its kind|--write, which writes the templates into the source tree: a maintainer's step that no run may take, lest it change the tree that it judges
+tests/package/describe.sh|does not give its description again|--write, which writes the templates into the source tree: a maintainer's step that no run may take, lest it change the tree that it judges
+tests/package/differences.sh|rpm -qp --qf "$format" "$1" >"$2/tags" 2>"$2/rpm.log"|no text of its own to match: it prints rpm's message, and its one literal part is its log's name, which it never writes
+tests/package/differences.sh|[ ! -s "$2/rpm.log" ]|no text of its own to match: it prints rpm's message, and its one literal part is its log's name, which it never writes
+tests/package/mirror.sh|is missing: install the Debian package|a machine without the tool: no release or mutant takes a program away
+tests/package/mirror.sh|the mirror could not be spoiled|a spoiling function failing on the check's own copy of its own mirror: the check's, not the release's
+tests/package/repository.sh|the repository holds no more than its packages|the comparison's own guard: check_repository judged this repository's indexes just above, so only a broken check gets here without them
+tests/package/repository.sh|handed $url/, the check passes a repository of $url//deb|the check's guard on its own check_repository, which no input of the release makes pass: only a broken check reaches it
+tests/package/repository.sh|handed $url/, the check fails a repository of $url//deb for another reason|the check's guard on its own check_repository's message: only a broken check reaches it
+tests/package/repository.sh|the repository could not be spoiled ($spoil)|a spoiling function failing on the check's own copy of a repository: the check's, not the release's
+tests/package/repository.sh|the check passes the repository spoiled with $spoil|the check's guard on its own check_repository, which no input of the release makes pass a spoiled copy: only a broken check reaches it
+tests/package/repository.sh|the check fails the repository spoiled with $spoil, but without|the check's guard on its own check_repository's message: only a broken check reaches it
+tests/package/signing.sh|die "the check passes $1"|the check's guard on its own probes, which no input of the release makes pass what they must refuse: only a broken check reaches it
+tests/package/signing.sh|die "the check fails $1, but without|the check's guard on its own probes' messages: only a broken check reaches it
+tests/tree/mutants_table.sh|has no tests/package/mutants.sh|a usage error: a SOURCE_DIR without mutants.sh, and the suite hands it only the tree's own
 EOF
 )
 
