@@ -195,14 +195,27 @@ noarch_rpm() {
 # marked with -fcf-protection, whose .rpm the facts then leave out.
 # The last row's build tree as if each compile had had -O3 more, which
 # the facts' build_dir of that row then names.
-build_with_a_flag_more() {
+build_with_a_flag_more() { last_build_changed sed -i 's/^  FLAGS = /&-O3 /' build.ninja; }
+# The last row's build tree, changed by COMMAND run in it, which the facts'
+# build_dir of that row then names.
+last_build_changed() { # COMMAND...
   local dir
   dir=$(fact "$last" build_dir)
   mkdir -p build/CMakeFiles
   cp "$dir/build.ninja" build/ && cp "$dir/CMakeFiles/rules.ninja" build/CMakeFiles/
-  sed -i 's/^  FLAGS = /&-O3 /' build/build.ninja
+  (cd build && "$@")
   echo "${last}_build_dir='$PWD/build'" >>facts.sh
 }
+# Its first two flags swapped; a launcher before each compiler, so that no
+# command is the cross compiler's; no build.ninja, and one that ninja cannot read.
+build_with_flags_swapped() { last_build_changed sed -i -E 's/^  FLAGS = ([^ ]+) ([^ ]+) /  FLAGS = \2 \1 /' build.ninja; }
+build_through_a_launcher() { last_build_changed sed -i -E 's#(= |&& )([^ ]*-g\+\+ )#\1ccache \2#g' CMakeFiles/rules.ninja; }
+build_without_ninja_file() { last_build_changed rm build.ninja; }
+build_of_no_ninja_file() { last_build_changed sh -c 'echo "not a ninja file" >build.ninja'; }
+# The last row's flags in the facts with one more after the prefix maps,
+# and with another optimisation than the first row's.
+flag_after_the_maps() { sed -i "s/^\(${last}_cflags='.*\)'\$/\1 -O3'/" facts.sh; }
+flags_other_than_the_first() { sed -i "s/^\(${last}_cflags='\)-g -O2 /\1-g -O3 /" facts.sh; }
 # A binary of SOURCE for ARCH, hardened as the release's but for FLAG...,
 # in ARCH's .deb, whose .rpm the facts then leave out.
 unmarked_binary_of() { # ARCH SOURCE FLAG...
@@ -456,6 +469,12 @@ rebuild_with_another_page_time() {
 lowered=$(control_field sheetsize Description:synopsis | sed 's/^./\l&/')
 rows="deb.sh|$highest|low_depends|is below GLIBC_
 hardening.sh|$last|build_with_a_flag_more|$last's build: the compile of main.cpp adds -O3:
+hardening.sh|$last|build_with_flags_swapped|$last's build: the compile of main.cpp has the facts' flags in another order:
+hardening.sh|$last|build_through_a_launcher|$last's build: 0 compiles and 0 links by $(fact "$last" gnu_type)-g++ in
+hardening.sh|$last|build_without_ninja_file|$last's build tree |/build has no build.ninja
+hardening.sh|$last|build_of_no_ninja_file|ninja cannot list the commands of
+hardening.sh|$last|flag_after_the_maps|$last's flags in the facts do not end with the table's hardening
+hardening.sh|$last|flags_other_than_the_first|$last's flags in the facts, but for the table's and the maps, are not $first's: -g -O3
 deb.sh|$first|binary_needing_libm|the binary needs libm.so.6 libc.so.6, not libc.so.6 alone
 deb.sh|$first|lower_case_synopsis|Description: \"$lowered
 deb.sh|$first|unversioned_depends|Depends: \"libc6\", not libc6 (>= VERSION) alone
