@@ -433,6 +433,30 @@ tarball_without_license() {
   gzip -n <release.tar >"$tarball"
   rm release.tar
 }
+# The tarball made again after COMMAND, run in its unpacked prefix, each
+# member in its order (.git last, where COMMAND made it), root's and stamped
+# with the release time; beside a copy of the source that is no checkout, so
+# that the unpacked tree's faults are what tarball.sh names.
+tarball_changed() { # COMMAND...
+  own "$tarball"
+  mkdir unpacked
+  tar -xzf "$tarball" -C unpacked
+  tar -tzf "$tarball" >members
+  (cd "unpacked/$prefix" && "$@")
+  [ ! -e "unpacked/$prefix/.git" ] || echo "$prefix/.git" >>members
+  tar -czf "$tarball" -C unpacked --owner=0 --group=0 --numeric-owner --mtime="@$(cat "$inputs/epoch")" --no-recursion -T members
+  rm -r unpacked members
+  mkdir -p src
+  cp -r "$source_dir/packaging" "$source_dir/README.md" src/
+  sed -i "s|^source_dir=.*|source_dir='$PWD/src'|" facts.sh
+}
+tarball_with_git() { tarball_changed sh -c 'echo "gitdir: /nowhere" >.git'; }
+tarball_without_run_command() { tarball_changed sed -i '/^cmake --workflow --preset release && build\/release\/sheetsize$/d' README.md; }
+# Its CMakeLists.txt stopping before anything is configured.
+tarball_failing_to_configure() { tarball_changed sed -i '1a message(FATAL_ERROR "a spoiled CMakeLists.txt")' CMakeLists.txt; }
+# README without its gpg line, and without its rpm --import line.
+readme_without_gpg_verify() { spoiled_readme '/^gpg --import .* && gpg --verify /d'; }
+readme_without_rpm_import() { spoiled_readme '/^rpm --import /d'; }
 # A light row's setting, as though given from outside: the facts are sourced.
 step_named_from_outside() { echo "SHEETSIZE_STEP_MUTANT=packaging/source-tarball.sh" >>facts.sh; }
 # The checks that judge their input in a Debian root or a whole build are
@@ -519,9 +543,14 @@ repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
 repository.sh||failing_signing|sum-and-sign.sh failed: 
+signing.sh||readme_without_gpg_verify|/README.md has no gpg --verify line
+signing.sh||readme_without_rpm_import|/README.md has no rpm --import line
 signing.sh||rpm_of_no_architecture|no architecture of the release makes sheetsize-0.9.0-1.noarch.rpm
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 tarball.sh||tarball_stamped_later|members stamped other than with the release time
+tarball.sh||tarball_with_git|the tarball holds .git
+tarball.sh||tarball_without_run_command|README.md does not give: cmake --workflow --preset release && build/release/sheetsize
+tarball.sh||tarball_failing_to_configure|the run command failed: |a spoiled CMakeLists.txt
 tarball.sh||step_named_from_outside|SHEETSIZE_STEP_MUTANT names packaging/source-tarball.sh, which $source_dir has not changed
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 describe.sh||doubled_installed_size|+ Installed-Size: $(($(dpkg-deb -f "$out/$(fact "$first" deb)" Installed-Size) * 2)), not the payload's

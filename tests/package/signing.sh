@@ -35,6 +35,13 @@ if [ "$decided" != release ]; then
   echo "$why: it has no checksums, and nothing is signed"
   exit 77
 fi
+# README's lines that a signed release's own files are run through, found
+# before anything is signed, so that a README without them fails at once.
+readme=$src/README.md
+if [ -n "$signing_key" ]; then
+  line=$(grep -m 1 '^gpg --import .* && gpg --verify ' "$readme") || die "$readme has no gpg --verify line"
+  import=$(grep -m 1 '^rpm --import ' "$readme") || die "$readme has no rpm --import line"
+fi
 
 gnupg_home
 # The first key, gpg's default, which signs nothing here: a step that
@@ -227,8 +234,6 @@ echo "signed with a throwaway RSA 3072 key of 3 years: $(echo "$files" | wc -w) 
 # own .rpm packages, once README's `rpm --import` took the key, passes
 # `rpm -K` under rpm's enforcing policy.
 [ -n "$signing_key" ] || exit 0
-readme=$src/README.md
-line=$(grep -m 1 '^gpg --import .* && gpg --verify ' "$readme") || die "$readme has no gpg --verify line"
 mkdir "$work/download"
 (cd "$out" && cp "$sums" "$signature" "$public_key" "$work/download/")
 home=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
@@ -262,7 +267,6 @@ cp -r "$work/download" "$work/tampered"
 echo "a line more" >>"$work/tampered/$sums"
 refuses "checksums changed after their signing" "README's gpg line fails on the release's own" readme_verifies "$work/tampered" "$line"
 refuses "a line that verifies nothing" "README's gpg line says no good signature" readme_verifies "$work/download" "${line%% && *}"
-import=$(grep -m 1 '^rpm --import ' "$readme") || die "$readme has no rpm --import line"
 import=${import%%#*}
 mkdir "$work/own-rpm" "$work/no-key"
 rpm --root "$work/own-rpm" --initdb
