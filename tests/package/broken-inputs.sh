@@ -185,6 +185,22 @@ rpm_of_an_unowned_folder() {
   more_files=(/usr/share/doc/sheetsize/LICENSE)
   rpm_made "$(fact "$rpm_arch" rpm_arch)" "$version" "$description" '_sheetsize_none 1'
 }
+# A program that needs libc.so.6 but no symbol of it, as unversioned_binary's.
+unversioned_rpm() {
+  local description
+  description=$(control_field sheetsize Description:text) || return
+  printf 'void _start(void) { __builtin_trap(); }\n' |
+    "$(fact "$rpm_arch" gnu_type)-gcc" -x c - -nostartfiles -Wl,--no-as-needed -lc -o sheetsize.bin
+  rpm_made "$(fact "$rpm_arch" rpm_arch)" "$version" "$description" '_sheetsize_none 1'
+}
+# A script run before the install, and one before the erase, each failing.
+rpm_with_script() { # SECTION
+  local description
+  description=$(control_field sheetsize Description:text) || return
+  rpm_made "$(fact "$rpm_arch" rpm_arch)" "$version" "$description" '_sheetsize_none 1' "$1" 'exit 1'
+}
+rpm_failing_before_install() { rpm_with_script %pre; }
+rpm_failing_before_erase() { rpm_with_script %preun; }
 # For an architecture of no machine, which rpmbuild refuses a binary for unless told.
 noarch_rpm() {
   local description
@@ -515,6 +531,9 @@ rpm.sh|$rpm_arch|odd_rpm|not sheetsize-$version-$rpm_release|description lines o
 rpm.sh|$rpm_arch|unrequiring_failing_rpm|no computed libc requirement|the installed binary failed against the oldest C library|the installed binary printed ''
 rpm.sh|$rpm_arch|rpm_of_an_unowned_folder|rpm -e left the package's files behind: /usr/share/doc/sheetsize
 rpm.sh|$rpm_arch|low_rpm|requires at most GLIBC_2.0, below GLIBC_
+rpm.sh|$rpm_arch|unversioned_rpm|the binary needs no GLIBC symbol version
+rpm.sh|$rpm_arch|rpm_failing_before_install|rpm -i failed: |%prein(sheetsize-$version-$rpm_release
+rpm.sh|$rpm_arch|rpm_failing_before_erase|rpm -e failed: |%preun(sheetsize-$version-$rpm_release
 rpm.sh|$rpm_arch|noarch_rpm|ARCH: \"noarch\", an rpm architecture that this check has no ELF machine for
 rpmlint.sh|$rpm_arch|rpm_of_another_arch|E: no-changelogname-tag
 rpmlint.sh|$rpm_arch|needless_filter|rpmlint no longer reports no-documentation
