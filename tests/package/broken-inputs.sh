@@ -404,6 +404,8 @@ sums_before_signing() {
 # The signing step, failing at its end, as the repository step's copies are signed.
 # shellcheck disable=SC2016 # the step's own lines, which are not to expand here
 failing_signing() { spoiled_step sum-and-sign.sh 's/^  mv "\$public_key.new" "\$public_key"$/  exit 1/'; }
+# The facts of a release without an .rpm, as a table of no rpm architecture gives.
+release_without_rpms() { sed -i -e "s/^\([a-z0-9]*\)_rpm=.*/\1_rpm=''/" -e "s/ sheetsize-[^ ']*\.rpm//g" facts.sh; }
 # The facts naming an .rpm that no architecture makes, as a table edited by hand might.
 rpm_of_no_architecture() { sed -i "s/^files='\(.*\)'\$/files='\1 sheetsize-0.9.0-1.noarch.rpm'/" facts.sh; }
 # The repository step, with no by-hash indexes.
@@ -552,6 +554,7 @@ signing.sh||unarmored_signature|$signature: not ASCII-armored
 signing.sh||unsigned_rpm|, signed, does not verify
 signing.sh||deb_changed_by_signing|signing changed $(fact "$first" deb)
 signing.sh||sums_before_signing|sha256sum -c $checksums fails on the signed files
+publish.sh||release_without_rpms|the release has no .rpm, which the manual's commands publish
 publish.sh||manual_upload_without_modes|published under umask 077, the host has other modes than 755 and 644
 publish.sh||manual_upload_failing|the manual's commands fail (
 publish.sh||manual_upload_deleting|the release's upload removed the earlier release's deb/pool/main/sheetsize_0.9.9_
