@@ -107,6 +107,8 @@ tests/package/repository.sh|the check fails the repository spoiled with $spoil, 
 tests/package/signing.sh|die "the check passes $1"|the check's guard on its own probes, which no input of the release makes pass what they must refuse: only a broken check reaches it
 tests/package/signing.sh|die "the check fails $1, but without|the check's guard on its own probes' messages: only a broken check reaches it
 tests/tree/mutants_table.sh|has no tests/package/mutants.sh|a usage error: a SOURCE_DIR without mutants.sh, and the suite hands it only the tree's own
+tests/package/publish.sh|does not serve ${f#./}|Python's web server failing on the machine, on a host folder that published() has just found whole and 644 and 755: the check hands it nothing else to fail on
+tests/package/publish.sh|the web server serves another ${f#./} than the repository's|Python's web server failing on the machine, on a host folder that published() has just found the repository's: the check hands it nothing else to fail on
 EOF
 )
 
