@@ -472,6 +472,14 @@ tarball_with_git() { tarball_changed sh -c 'echo "gitdir: /nowhere" >.git'; }
 tarball_without_run_command() { tarball_changed sed -i '/^cmake --workflow --preset release && build\/release\/sheetsize$/d' README.md; }
 # Its CMakeLists.txt stopping before anything is configured.
 tarball_failing_to_configure() { tarball_changed sed -i '1a message(FATAL_ERROR "a spoiled CMakeLists.txt")' CMakeLists.txt; }
+# Its program printing nothing; its build configuring a test, and looking
+# for GoogleTest; and its debug build, the test command's, stopping.
+tarball_of_a_silent_program() { tarball_changed sh -c 'echo "int main() { return 0; }" >src/main.cpp'; }
+tarball_with_a_test() { tarball_changed sh -c 'printf "%s\n" "enable_testing()" "add_test(NAME spoiled COMMAND sheetsize)" >>CMakeLists.txt'; }
+tarball_finding_googletest() { tarball_changed sh -c 'echo "find_package(GTest)" >>CMakeLists.txt'; }
+tarball_failing_its_tests() {
+  tarball_changed sh -c 'printf "%s\n" "if(CMAKE_BUILD_TYPE STREQUAL Debug)" "message(FATAL_ERROR \"a spoiled debug build\")" "endif()" >>CMakeLists.txt'
+}
 # README without its gpg line, and without its rpm --import line.
 readme_without_gpg_verify() { spoiled_readme '/^gpg --import .* && gpg --verify /d'; }
 readme_without_rpm_import() { spoiled_readme '/^rpm --import /d'; }
@@ -573,6 +581,10 @@ tarball.sh||tarball_stamped_later|members stamped other than with the release ti
 tarball.sh||tarball_with_git|the tarball holds .git
 tarball.sh||tarball_without_run_command|README.md does not give: cmake --workflow --preset release && build/release/sheetsize
 tarball.sh||tarball_failing_to_configure|the run command failed: |a spoiled CMakeLists.txt
+tarball.sh||tarball_of_a_silent_program|the run command ended with: |Linking CXX executable sheetsize
+tarball.sh||tarball_with_a_test|the run command configured tests
+tarball.sh||tarball_finding_googletest|the run command looked for GoogleTest
+tarball.sh||tarball_failing_its_tests|a spoiled debug build|the test command failed
 tarball.sh||step_named_from_outside|SHEETSIZE_STEP_MUTANT names packaging/source-tarball.sh, which $source_dir has not changed
 fields.sh||unknown_field_given|control.sh gives sheetsize's No-Such-Field
 describe.sh||doubled_installed_size|+ Installed-Size: $(($(dpkg-deb -f "$out/$(fact "$first" deb)" Installed-Size) * 2)), not the payload's
