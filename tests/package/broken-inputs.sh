@@ -451,8 +451,9 @@ tarball_without_license() {
   gzip -n <release.tar >"$tarball"
   rm release.tar
 }
-# The tarball made again after COMMAND, run in its unpacked prefix, each
-# member in its order (.git last, where COMMAND made it), root's and stamped
+# The tarball made again after COMMAND, run in its unpacked prefix under
+# umask 022 (a file it makes has the tree's modes, whatever the builder's),
+# each member in its order (.git last, where COMMAND made it), root's and stamped
 # with the release time; beside a copy of the source that is no checkout, so
 # that the unpacked tree's faults are what tarball.sh names.
 tarball_changed() { # COMMAND...
@@ -460,7 +461,7 @@ tarball_changed() { # COMMAND...
   mkdir unpacked
   tar -xzf "$tarball" -C unpacked
   tar -tzf "$tarball" >members
-  (cd "unpacked/$prefix" && "$@")
+  (umask 022 && cd "unpacked/$prefix" && "$@")
   [ ! -e "unpacked/$prefix/.git" ] || echo "$prefix/.git" >>members
   tar -czf "$tarball" -C unpacked --owner=0 --group=0 --numeric-owner --mtime="@$(cat "$inputs/epoch")" --no-recursion -T members
   rm -r unpacked members
