@@ -574,8 +574,6 @@ repository.sh||repository_without_by_hash|Release: no Acquire-By-Hash: yes
 repository.sh||packages_xz_of_nothing|: Packages.xz is not Packages
 repository.sh||indexes_changed_after_release|Packages.gz differs from the Release's sum or size
 repository.sh||failing_signing|sum-and-sign.sh failed: 
-signing.sh||readme_without_gpg_verify|/README.md has no gpg --verify line
-signing.sh||readme_without_rpm_import|/README.md has no rpm --import line
 signing.sh||rpm_of_no_architecture|no architecture of the release makes sheetsize-0.9.0-1.noarch.rpm
 tarball.sh||tarball_without_license|the tarball's members are not the tracked files
 tarball.sh||tarball_stamped_later|members stamped other than with the release time
@@ -600,8 +598,11 @@ if [ -n "$signing_key" ]; then
   rows+=$'\n'"repository.sh||unsigned_with_repository|the release is unsigned, and yet it has $repository"
   rows+=$'\n'"repository.sh||unsigned_with_keys|the release is unsigned, and yet its inputs hold keys: $(cat "$inputs/keys")"
   rows+=$'\n'"repository.sh||unknown_signing_key|no public key $(printf '%040d' 0) in"
+  # README's lines that only a signed release's files are run through.
+  rows+=$'\n'"signing.sh||readme_without_gpg_verify|/README.md has no gpg --verify line"
+  rows+=$'\n'"signing.sh||readme_without_rpm_import|/README.md has no rpm --import line"
 else
-  echo "an unsigned release: unsigned_with_repository, unsigned_with_keys and unknown_signing_key left out"
+  echo "an unsigned release: unsigned_with_repository, unsigned_with_keys, unknown_signing_key, readme_without_gpg_verify and readme_without_rpm_import left out"
 fi
 if [ -n "$no_rpm" ]; then
   rows+=$'\n'"hardening.sh|$no_rpm|lazy_binary|hardening-check does not find Immediate binding|hardening-check fails on the $no_rpm binary"
