@@ -214,8 +214,8 @@ expect suite-cases "suite_cases.sh: dev-lacks-one: it ended with status 0, not 1
 # presets.sh: tools that list no presets; presets that cannot configure, fail
 # to build for another reason than the warning, or fail with no tests for
 # another reason; and presets that this check does not describe. CMake
-# before 3.25 reads none, and the dev suite alone runs presets.sh.
-if cmake --list-presets >/dev/null 2>&1; then
+# before 3.25 reads none of the tree's, and the dev suite alone runs presets.sh.
+if (cd "$src" && cmake --list-presets) >/dev/null 2>&1; then
   stand_in no-presets 'exit 1'
   expect presets-cmake 'cmake cannot list the configure presets' sh "$tests/tree/presets.sh" "$src" "$tmp/bin/no-presets" ctest
   expect presets-ctest 'ctest cannot list the test presets' sh "$tests/tree/presets.sh" "$src" cmake "$tmp/bin/no-presets"
