@@ -26,6 +26,9 @@ if [ "$decided" != release ] || ! is_checkout "$source_dir"; then
 fi
 # lintian runs as nobody, in a scratch under this one.
 chmod 755 "$work"
+# The rows' throwaway keys, each made once (common.sh's new_key).
+export SHEETSIZE_KEYS=$work/keys
+mkdir -m 700 "$SHEETSIZE_KEYS"
 
 # The rows spoiled, each picked by a property, so that any row of the table
 # can go: the first; the last, whose .deb is not the one README's command

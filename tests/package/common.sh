@@ -129,11 +129,45 @@ gnupg_home() {
 }
 # The fingerprint of a new key without a passphrase, which signs and
 # expires in 3 years, or EXPIRY: a release refuses a key that expires
-# within 2 years of its date.
+# within 2 years of its date. In a run of many checks (mutants.sh,
+# broken-inputs.sh), SHEETSIZE_KEYS names a folder where each key asked for
+# is kept, with its revocation, for the next check that asks alike to
+# import: making the keys was most of a light row's time.
 new_key() { # UID TYPE [EXPIRY]
+  local kept='' fpr
+  if [ -n "${SHEETSIZE_KEYS-}" ]; then
+    # By this file too: a key kept by another new_key is not this one's.
+    kept=$SHEETSIZE_KEYS/$({ printf '%s\n' "$1" "$2" "${3-3y}" && cat "${BASH_SOURCE[0]}"; } | sha256sum | cut -c 1-16)
+    if [ -f "$kept/fpr" ]; then
+      kept_key "$kept"
+      return
+    fi
+  fi
   gpg --batch --passphrase '' --quick-gen-key "$1" "$2" sign "${3-3y}" 2>"$work/keygen.log" ||
     die "gpg cannot make a key: $(cat "$work/keygen.log")"
-  gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }'
+  fpr=$(gpg --batch --with-colons --list-keys "$1" 2>/dev/null | awk -F: '$1 == "fpr" && !n++ { print $10 }')
+  [ -z "$kept" ] || keep_key "$kept" "$fpr"
+  echo "$fpr"
+}
+# As gpg leaves a key that it makes: trusted ultimately, its revocation beside.
+kept_key() { # FOLDER
+  local fpr
+  fpr=$(cat "$1/fpr")
+  { gpg --batch --import "$1/secret.asc" && echo "$fpr:6:" | gpg --batch --import-ownertrust; } 2>"$work/import.log" ||
+    die "gpg cannot import the kept key $fpr: $(cat "$work/import.log")"
+  [ -d "$GNUPGHOME/openpgp-revocs.d" ] || mkdir -m 700 "$GNUPGHOME/openpgp-revocs.d"
+  cp "$1/rev" "$GNUPGHOME/openpgp-revocs.d/$fpr.rev"
+  echo "$fpr"
+}
+# Written aside and renamed, since the rows that run at once may ask alike:
+# the first kept stays.
+keep_key() { # FOLDER FINGERPRINT
+  local made
+  made=$(mktemp -d "$SHEETSIZE_KEYS/made.XXXXXX")
+  gpg --batch --armor --export-secret-keys "$2" >"$made/secret.asc"
+  cp "$GNUPGHOME/openpgp-revocs.d/$2.rev" "$made/rev"
+  echo "$2" >"$made/fpr"
+  mv -T "$made" "$1" 2>/dev/null || rm -rf "$made"
 }
 # A folder of links to every program on PATH but TOOL..., to run a step
 # as on a machine that lacks them: each name as PATH finds it first.

@@ -192,6 +192,9 @@ row() { # DIR NAME FILE NEEDS RUN MESSAGE
   fi
 }
 cp "$facts" "$work/facts.sh"
+# The rows' throwaway keys, each made once (common.sh's new_key).
+export SHEETSIZE_KEYS=$work/keys
+mkdir -m 700 "$SHEETSIZE_KEYS"
 
 # The rows that need nothing more, as many at once as this machine has
 # processors; then those that build a release or make roots, each of which

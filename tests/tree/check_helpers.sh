@@ -60,6 +60,25 @@ run_case in-root-pass 0 left 'inside' 'in_root; echo "inside" >&2; exit 0'
 run_case in-root-sites 1 left "sheetsize-site: $tmp/in-root-sites/check.sh:3:" 'SHEETSIZE_SITES=$TMPDIR/sites; in_root; fail "the widget is bent"; exit 0'
 # shellcheck disable=SC2016
 run_case in-root-sites-die 1 left "sheetsize-site: $tmp/in-root-sites-die/check.sh:3:" 'SHEETSIZE_SITES=$TMPDIR/sites; in_root; die "the widget is missing"'
+# new_key's folder of kept keys: a key kept is imported in the next home as
+# gpg made it (trusted, its revocation beside, secret); one kept that gpg
+# cannot read fails.
+# shellcheck disable=SC2016 # the checks' own text, which they expand
+kept_keys='SHEETSIZE_KEYS=$TMPDIR/keys; mkdir "$SHEETSIZE_KEYS"; gnupg_home; first=$GNUPGHOME
+  a=$(new_key "k <k@example.invalid>" ed25519)
+  GNUPGHOME=$TMPDIR/home; mkdir -m 700 "$GNUPGHOME"; at_exit="GNUPGHOME=$first gpgconf --kill all; $at_exit"'
+# shellcheck disable=SC2016
+run_case kept-key 0 gone 'imported as made' "$kept_keys"'
+  b=$(new_key "k <k@example.invalid>" ed25519)
+  [ "$b" = "$a" ] || die "not the kept key: $b, not $a"
+  [ "$(gpg --with-colons --list-keys "$b" | awk -F: '"'"'$1 == "pub" { print $2 }'"'"')" = u ] || die "the kept key is not trusted ultimately"
+  [ -f "$GNUPGHOME/openpgp-revocs.d/$b.rev" ] || die "the kept key has no revocation"
+  gpg --batch --list-secret-keys "$b" >/dev/null || die "the kept key has no secret key"
+  echo "imported as made" >&2'
+# shellcheck disable=SC2016
+run_case kept-key-unreadable 1 kept 'gpg cannot import the kept key' "$kept_keys"'
+  for f in "$SHEETSIZE_KEYS"/*/secret.asc; do echo "no key" >"$f"; done
+  new_key "k <k@example.invalid>" ed25519'
 # The facts' and the decision's readers, on what no package workflow leaves.
 # shellcheck disable=SC2016 # the checks' own text, which they expand
 run_case facts-missing 1 kept 'no-facts.sh is missing: configure the package preset first' 'load_facts "$TMPDIR/no-facts.sh"'
