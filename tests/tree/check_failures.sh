@@ -5,9 +5,9 @@
 # each runs on a tiny spoiled fixture made here, or with a stand-in for its
 # tool that misbehaves, and must end with status 1 saying each fault. A
 # check that cannot fail, or says the wrong thing, would pass unseen.
-# Usage: check_failures.sh SOURCE_DIR
+# Usage: check_failures.sh SOURCE_DIR [SUITE]
 set -eu
-src=$1
+src=$1 suite=${2-}
 [ -f "$src/tests/check.sh" ] || { echo "check_failures.sh: $src/tests/check.sh: no such file" >&2; exit 1; }
 tests=$src/tests
 tmp=$(mktemp -d)
@@ -178,6 +178,20 @@ printf '#!/bin/sh\necho "gpg: no entropy" >&2\nexit 2\n' >"$tmp/gpg-bin/gpg"
 chmod +x "$tmp/gpg-bin/gpg"
 expect debian-mirror-gpg 'gpg cannot make a key: gpg: no entropy' \
   env PATH="$tmp/gpg-bin:$PATH" sh "$tests/tree/debian_mirror.sh" "$tmp/bin/mirror-none"
+
+# step_refusals.sh, which the dev suite alone runs: a copy of the tree (its
+# build trees and .git aside) in which one step takes what it must refuse
+# and another refuses in other words.
+if [ "$suite" = dev ]; then
+  mkdir "$tmp/refusals"
+  tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$tmp/refusals" -xf -
+  sed -i 's/^  "") die "usage: .*/  "") exit 0 ;;/' "$tmp/refusals/packaging/platform.sh"
+  sed -i 's/usage: control.sh PACKAGE FIELD/usage: control.sh FIELD PACKAGE/' "$tmp/refusals/packaging/control.sh"
+  expect step-refusals 'platform.sh without arguments: accepted|control.sh without arguments: refused without "control.sh: usage: control.sh PACKAGE FIELD"' \
+    sh "$tests/tree/step_refusals.sh" "$tmp/refusals" "$(command -v cmake)" Ninja
+else
+  echo "the ${suite:-unnamed} suite: step_refusals.sh, which the dev suite alone runs, left out"
+fi
 
 # suite_names.sh: no arguments; no list; no log of the run; a table that
 # cannot be read, or without install_debians; an unknown placeholder; a
