@@ -62,11 +62,12 @@ run_case in-root-sites 1 left "sheetsize-site: $tmp/in-root-sites/check.sh:3:" '
 run_case in-root-sites-die 1 left "sheetsize-site: $tmp/in-root-sites-die/check.sh:3:" 'SHEETSIZE_SITES=$TMPDIR/sites; in_root; die "the widget is missing"'
 # new_key's folder of kept keys: a key kept is imported in the next home as
 # gpg made it (trusted, its revocation beside, secret); one kept that gpg
-# cannot read fails.
+# cannot read fails. The second home is as short as gnupg_home's: where no
+# /run/user folder is there, gpg-agent's sockets are in it.
 # shellcheck disable=SC2016 # the checks' own text, which they expand
 kept_keys='SHEETSIZE_KEYS=$TMPDIR/keys; mkdir "$SHEETSIZE_KEYS"; gnupg_home; first=$GNUPGHOME
   a=$(new_key "k <k@example.invalid>" ed25519)
-  GNUPGHOME=$TMPDIR/home; mkdir -m 700 "$GNUPGHOME"; at_exit="GNUPGHOME=$first gpgconf --kill all; $at_exit"'
+  GNUPGHOME=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX); at_exit="gpgconf --kill all; rm -rf $GNUPGHOME; GNUPGHOME=$first; $at_exit"'
 # shellcheck disable=SC2016
 run_case kept-key 0 gone 'imported as made' "$kept_keys"'
   b=$(new_key "k <k@example.invalid>" ed25519)
