@@ -518,6 +518,22 @@ rebuild_with_another_page_time() {
     SOURCE_DATE_EPOCH=$(cat "$inputs/epoch") dpkg-deb --root-owner-group -Zgzip -b tree "rebuilt/$deb" >/dev/null &&
     rm -r tree
 }
+# Rebuilds, elsewhere, that lack the tarball; whose checksums give another
+# sum for the first .deb; whose first .rpm has a byte more after its header.
+rebuild_without_the_tarball() {
+  mkdir rebuilt
+  for f in $files $checksums; do [ "$f" = "$tarball" ] || ln -s "$out/$f" "rebuilt/$f"; done
+}
+rebuild_with_other_sums() {
+  mkdir rebuilt
+  for f in $files; do ln -s "$out/$f" "rebuilt/$f"; done
+  sed "/  $(fact "$first" deb)\$/s/^./x/" "$out/$checksums" >"rebuilt/$checksums"
+}
+rebuild_with_a_longer_rpm() {
+  mkdir rebuilt
+  for f in $files $checksums; do ln -s "$out/$f" "rebuilt/$f"; done
+  rm "rebuilt/$(fact "$rpm_arch" rpm)" && cp "$out/$(fact "$rpm_arch" rpm)" rebuilt/ && printf x >>"rebuilt/$(fact "$rpm_arch" rpm)"
+}
 
 # The synopsis that lower_case_synopsis gives the .deb.
 lowered=$(control_field sheetsize Description:synopsis | sed 's/^./\l&/')
@@ -594,6 +610,7 @@ describe.sh||urgent_changelog|+ changelog: sheetsize ($version) unstable; urgenc
 describe.sh||raised_depends|+ Depends: libc6 (>= $(fact "$first" ceiling)), where libc6 (>= the binary's newest GLIBC_ version) is
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_change|$(fact "$last" deb) differs from the rebuild of
 reproducible.sh|--compare-with @/rebuilt|rebuild_with_another_page_time|$(fact "$first" deb): data: ./usr/share/man/man1/sheetsize.1.gz: mtime
+reproducible.sh|--compare-with @/rebuilt|rebuild_without_the_tarball|$tarball: not made again from
 oldest-glibc.sh||no_last_deb|$(fact "$last" deb) is missing
 distribution.sh|debian|no_tarball|$tarball is missing"
 # An unsigned release has no repository, keys or signer to spoil so.
@@ -604,8 +621,11 @@ if [ -n "$signing_key" ]; then
   # README's lines that only a signed release's files are run through.
   rows+=$'\n'"signing.sh||readme_without_gpg_verify|/README.md has no gpg --verify line"
   rows+=$'\n'"signing.sh||readme_without_rpm_import|/README.md has no rpm --import line"
+  # Only a signed release's checksums and .rpm files are compared in part.
+  rows+=$'\n'"reproducible.sh|--compare-with @/rebuilt|rebuild_with_other_sums|$checksums differs from the rebuild's, .rpm lines left aside"
+  rows+=$'\n'"reproducible.sh|--compare-with @/rebuilt|rebuild_with_a_longer_rpm|$(fact "$rpm_arch" rpm) differs from the rebuild's in more than its signature"
 else
-  echo "an unsigned release: unsigned_with_repository, unsigned_with_keys, unknown_signing_key, readme_without_gpg_verify and readme_without_rpm_import left out"
+  echo "an unsigned release: unsigned_with_repository, unsigned_with_keys, unknown_signing_key, readme_without_gpg_verify, readme_without_rpm_import, rebuild_with_other_sums and rebuild_with_a_longer_rpm left out"
 fi
 if [ -n "$no_rpm" ]; then
   rows+=$'\n'"hardening.sh|$no_rpm|lazy_binary|hardening-check does not find Immediate binding|hardening-check fails on the $no_rpm binary"

@@ -58,6 +58,8 @@ exceptions=$(
 tests/package/publish.sh|is missing: install the Debian package|a machine without the tool: no release or mutant takes a program away
 tests/package/dnf.sh|is missing: install the Debian package|a machine without the tool: no release or mutant takes a program away
 tests/package/publish.sh|needs root, to make a Debian root|a run by another user than root: the runs that reach it are root's
+tests/package/install.sh|needs root, to make a Debian root|a run by another user than root: the runs that reach it are root's
+tests/package/oldest-glibc.sh|needs root, to make a Debian root|a run by another user than root: the runs that reach it are root's
 tests/package/dnf.sh|needs root: dnf installs|a run by another user than root: the runs that reach it are root's
 tests/package/dnf.sh|this machine is $(uname -m)|a machine that is not x86_64: the release's own is
 tests/package/publish.sh|the web server stopped|Python's web server failing on the machine: the check hands it nothing of the release's to fail on
@@ -79,6 +81,12 @@ packaging/release.cmake|date +%s fails: no clock|a machine whose date fails: no 
 tests/package/repository.sh|gpg cannot make a key|gpg failing on a throwaway key of the check's own: the tool's, not the release's
 tests/package/repository.sh|gpg cannot delete a secret key|gpg failing on a throwaway key of the check's own: the tool's, not the release's
 tests/package/repository.sh|gpg cannot revoke a key|gpg failing on a throwaway key of the check's own: the tool's, not the release's
+tests/package/reproducible.sh|gpg cannot delete a secret key|gpg failing on a throwaway key of the check's own: the tool's, not the release's
+tests/package/reproducible.sh|configuring does not say where it wrote the build|CMake's own last line of a configure that passed, which no release step writes or silences
+tests/package/reproducible.sh|it cannot stand for a new file|a commit that holds packaging/notes.txt, the check's own name for a file that no commit has: a row changes a file, and adds none
+tests/package/distribution.sh|dpkg-buildflags knows no flags for $host|dpkg-buildflags failing: it gives flags for any architecture's name, an unknown one with a warning, and the case names come from the suite's table
+tests/package/distribution.sh|started programs of its own build tree|a kernel that refuses user namespaces: this machine's and CI's allow them, so a cross case takes the namespace's proof, and never this strace one
+tests/package/signing.sh|without a key, $sums is not the record's|sum-and-sign.sh sums by one line, with a key or without: a mistake in it fails the signed run's sums above first
 tests/package/repository.sh|does not hold the signer|gpg listing otherwise a keyring whose keys and signer's signatures it judged above: the tool's own disagreement
 tests/package/signing.sh|the refusal's command fails|gpg failing on the command that the check pins to the letter above: the tool's, not the step's
 tests/package/signing.sh|the encryption subkey's end moved|gpg moving a subkey that the command pinned above does not name: the tool's, not the step's
@@ -98,6 +106,7 @@ tests/package/differences.sh|rpm -qp --qf "$format" "$1" >"$2/tags" 2>"$2/rpm.lo
 tests/package/differences.sh|[ ! -s "$2/rpm.log" ]|no text of its own to match: it prints rpm's message, and its one literal part is its log's name, which it never writes
 tests/package/mirror.sh|is missing: install the Debian package|a machine without the tool: no release or mutant takes a program away
 tests/package/mirror.sh|the mirror could not be spoiled|a spoiling function failing on the check's own copy of its own mirror: the check's, not the release's
+tests/package/repository.sh|handed no FILE, make-repository.sh left|make-repository.sh judges its arguments before it touches a file, and makes REPO only by its last step, the rename of REPO.new once all passed: handed no FILE, a mistake in that judgement fails at the steps after it, leaving nothing
 tests/package/repository.sh|the repository holds no more than its packages|the comparison's own guard: check_repository judged this repository's indexes just above, so only a broken check gets here without them
 tests/package/repository.sh|handed $url/, the check passes a repository of $url//deb|the check's guard on its own check_repository, which no input of the release makes pass: only a broken check reaches it
 tests/package/repository.sh|handed $url/, the check fails a repository of $url//deb for another reason|the check's guard on its own check_repository's message: only a broken check reaches it
