@@ -101,7 +101,8 @@ EOF
       die "$1, $2: sheetsize and its keyring are $(dpkg-query -W sheetsize sheetsize-archive-keyring 2>&1), not $4: $(cat "$work/$3")"
     cmp -s /usr/share/keyrings/sheetsize-archive-keyring.gpg "/files/repositories/$2/sheetsize-archive-keyring.gpg" ||
       die "$1, $2: the keyring installed is not the repository's"
-    ! grep -E '^(W|E):' "$work/$3" || die "$1, $2: apt warned: $(cat "$work/$3")"
+    # apt 3, which README's lines run, says Warning: and Error: where apt-get says W: and E:.
+    ! grep -E '^(W|E|Warning|Error):' "$work/$3" || die "$1, $2: apt warned: $(cat "$work/$3")"
     echo "$1, $2: sheetsize and sheetsize-archive-keyring $4"
   }
   upgrade() { # REPOSITORY LOG
