@@ -65,6 +65,11 @@ tests/package/dnf.sh|this machine is $(uname -m)|a machine that is not x86_64: t
 tests/package/publish.sh|the web server stopped|Python's web server failing on the machine: the check hands it nothing of the release's to fail on
 tests/package/publish.sh|the web server does not say its port|Python's web server failing on the machine: the check hands it nothing of the release's to fail on
 tests/package/rpmlint.sh|rpmlint does not say 0 errors, 0 warnings|rpmlint reporting no finding and yet no clean summary: the tool's own disagreement
+tests/package/dnf.sh|rpmsign --delsign failed|rpmsign failing to unsign a copy of the release's signed package: the tool's, not the release's
+tests/package/dnf.sh|refused, and yet installed|dnf installing from a repository that it refused: README's one dnf line resolves nothing that fails to verify, and a row that makes it take the repository fails the line before
+tests/package/install.sh|the repository with a $name installed $p|apt installing from a repository that it refused: apt keeps no lists of a repository that fails to verify, and README's install runs only after its update has passed; a row that makes apt take the repository fails the line before
+tests/package/install.sh|late: upgraded without the key|apt upgrading from a repository that it said it cannot verify: it keeps the lists it had, and only a repository trusted without its key takes the upgrade, which sources-trusted-unsigned makes and the tampered repositories catch first
+tests/package/oldest-glibc.sh|names no libc.so.6|a dynamic binary that needs no libc.so.6: the program calls the C library, and a static build has no loader, which oldest_runner refuses first
 tests/package/rpmlint.sh|rpmsign --delsign $rpm failed|rpmsign failing to unsign a signed release's copy: the light rows also run on unsigned releases (CI's second Debian), which never unsign
 tests/package/hardening.sh|hardening-check does not find|hardening-check passing a binary and yet not saying yes: the tool's own disagreement
 tests/package/tarball.sh|is inside a git work tree|a scratch folder inside a git work tree (TMPDIR): the machine's, not the release's
