@@ -176,11 +176,16 @@ make_repository "$repositories/release-signed-by-b" "$version" "$url" "$b" '' "$
 # the signed text, or every Packages file of amd64, by-hash too.
 cp -a "$repositories/signed-by-a" "$repositories/tampered-inrelease"
 sed -i 's/^Label: sheetsize$/Label: sheetsizf/' "$repositories/tampered-inrelease/deb/dists/stable/InRelease"
+# An edit that takes nothing would leave a repository that apt rightly takes.
+! cmp -s "$repositories"/{signed-by-a,tampered-inrelease}/deb/dists/stable/InRelease ||
+  die "InRelease has no line \"Label: sheetsize\" to change"
 cp -a "$repositories/signed-by-a" "$repositories/tampered-packages"
 index=$repositories/tampered-packages/deb/dists/stable/main/binary-amd64
 declare -A by_hash
 for f in "$index"/Packages*; do by_hash[$f]=$(sha256sum <"$f" | cut -d ' ' -f 1); done
 sed -i 's/^Version: 0\.9\.8$/Version: 9.9.8/' "$index/Packages"
+! cmp -s "$repositories/signed-by-a/deb/dists/stable/main/binary-amd64/Packages" "$index/Packages" ||
+  die "Packages has no line \"Version: 0.9.8\" to change"
 gzip -9n -c "$index/Packages" >"$index/Packages.gz"
 xz -T1 -c "$index/Packages" >"$index/Packages.xz"
 for f in "${!by_hash[@]}"; do cp "$f" "$index/by-hash/SHA256/${by_hash[$f]}"; done
