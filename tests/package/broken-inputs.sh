@@ -519,7 +519,7 @@ rebuild_with_another_page_time() {
     rm -r tree
 }
 # Rebuilds, elsewhere, that lack the tarball; whose checksums give another
-# sum for the first .deb; whose first .rpm has a byte more after its header.
+# sum for the first .deb; whose first .rpm has a byte more at its end.
 rebuild_without_the_tarball() {
   mkdir rebuilt
   for f in $files $checksums; do [ "$f" = "$tarball" ] || ln -s "$out/$f" "rebuilt/$f"; done
@@ -530,9 +530,11 @@ rebuild_with_other_sums() {
   sed "/  $(fact "$first" deb)\$/s/^./x/" "$out/$checksums" >"rebuilt/$checksums"
 }
 rebuild_with_a_longer_rpm() {
+  local rpm
+  rpm=$(fact "$rpm_arch" rpm)
   mkdir rebuilt
   for f in $files $checksums; do ln -s "$out/$f" "rebuilt/$f"; done
-  rm "rebuilt/$(fact "$rpm_arch" rpm)" && cp "$out/$(fact "$rpm_arch" rpm)" rebuilt/ && printf x >>"rebuilt/$(fact "$rpm_arch" rpm)"
+  rm "rebuilt/$rpm" && cp "$out/$rpm" rebuilt/ && printf x >>"rebuilt/$rpm"
 }
 
 # The synopsis that lower_case_synopsis gives the .deb.
