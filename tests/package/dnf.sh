@@ -197,14 +197,17 @@ sign_copies "$work/signed-by-a" "$a" "$(as_made "${rpm_file##*/}")"
 publish_repository "$repositories/package-signed-by-a" "$version" "$url" "$b" '' "$work/signed-by-a/${rpm_file##*/}" "$deb"
 
 # README's lines as this host runs them, by sed: the .repo file goes to the
-# root's /etc/yum.repos.d, and dnf works on the root (--installroot) with
-# no question (-y, a user's yes), a release version, which an empty root
-# has no package to tell and the .repo file does not use, and the root's
-# repositories alone, never the host's. Nothing else in them changes.
+# root's /etc/yum.repos.d, and dnf, wherever a command starts (a line, or
+# after "&& " or "; "), works on the root (--installroot) with no question
+# (-y, a user's yes), a release version, which an empty root has no package
+# to tell and the .repo file does not use, and the root's repositories
+# alone, never the host's; so does rpm (--root), which they may call too.
+# Nothing else in them changes.
 readme_lines dnf.sh "$url" >"$work/readme.sh"
 for_root() { # ROOT LINE...
-  printf '%s\n' "${@:2}" | sed -e "s|/etc/yum\.repos\.d/|$1/etc/yum.repos.d/|g" \
-    -e "s|^dnf |dnf --installroot=$1 -y --releasever=$version --setopt=reposdir=$1/etc/yum.repos.d |"
+  printf '%s\n' "${@:2}" | sed -E -e "s|/etc/yum\.repos\.d/|$1/etc/yum.repos.d/|g" \
+    -e "s#(^|&& |; )dnf #\1dnf --installroot=$1 -y --releasever=$version --setopt=reposdir=$1/etc/yum.repos.d #g" \
+    -e "s#(^|&& |; )rpm #\1rpm --root=$1 #g"
 }
 run() { # REPOSITORY ROOT NAME LINE...: the lines run in ROOT, with the URL at REPOSITORY, logged in NAME.log
   ln -sfn "$repositories/$1" "$work/repository"
