@@ -295,13 +295,16 @@ if [ "$decided" = release ]; then
     "but for its signatures, which verify, and the signed .rpm: $(wc -l <"$work/here.files") files and the dnf metadata"
 fi
 
-# Builds the clone again, and fails where that rewrites a release file.
+# Builds the clone again; fails where that rewrites or removes a release file.
 release_files=("$@")
 rewrites_nothing() { # WHAT
   touch "$work/before"
   sleep 1
   cmake --build "$rebuilt" >"$work/again.log" 2>&1 ||
     { tail -n 30 "$work/again.log" >&2; die "a build $1 failed: its log is $work/again.log"; }
+  for f in "${release_files[@]}"; do
+    [ -f "$rebuilt/$f" ] || die "a build $1 removed $f: $(cat "$work/again.log")"
+  done
   for f in "${release_files[@]}"; do
     [ ! "$rebuilt/$f" -nt "$work/before" ] || die "a build $1 rewrote $f: $(cat "$work/again.log")"
   done
