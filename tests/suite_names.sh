@@ -111,15 +111,16 @@ pick skip "$work/expanded" >"$work/may-skip"
 pick test "$work/registered" >"$work/have"
 pick skip "$work/registered" >"$work/skippable"
 
-minus "$work/want" "$work/have" | while IFS= read -r name; do
-  echo "suite_names.sh: the $suite suite has no test $name, which tests/suites.txt lists"
-done >"$work/findings"
-minus "$work/have" "$work/want" | while IFS= read -r name; do
-  echo "suite_names.sh: the $suite suite's test $name is not in tests/suites.txt (add its line there)"
-done >>"$work/findings"
-minus "$work/skippable" "$work/may-skip" | while IFS= read -r name; do
-  echo "suite_names.sh: $name may be skipped (a skip property), which tests/suites.txt does not allow in the $suite suite"
-done >>"$work/findings"
+# Each name in A whose like B lacks is a finding: BEFORE, the name, AFTER.
+findings() { # A B BEFORE AFTER
+  minus "$1" "$2" | while IFS= read -r name; do
+    echo "suite_names.sh: $3$name$4"
+  done >>"$work/findings"
+}
+: >"$work/findings"
+findings "$work/want" "$work/have" "the $suite suite has no test " ", which tests/suites.txt lists"
+findings "$work/have" "$work/want" "the $suite suite's test " " is not in tests/suites.txt (add its line there)"
+findings "$work/skippable" "$work/may-skip" "" " may be skipped (a skip property), which tests/suites.txt does not allow in the $suite suite"
 # The tests of this run whose output has GoogleTest's skip line.
 awk '
   /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name); out = 0; next }
@@ -127,9 +128,7 @@ awk '
   /^<end of output>$/ { out = 0; next }
   out && /^\[  SKIPPED \] / { print name }
 ' "$log" | LC_ALL=C sort -u >"$work/skipped"
-minus "$work/skipped" "$work/may-skip" | while IFS= read -r name; do
-  echo "suite_names.sh: $name was skipped, which tests/suites.txt does not allow in the $suite suite"
-done >>"$work/findings"
+findings "$work/skipped" "$work/may-skip" "" " was skipped, which tests/suites.txt does not allow in the $suite suite"
 
 # A run that CI names in SHEETSIZE_SUITE_RUN runs its tests and no other:
 # all, every test listed for the suite; else those that the list names for
@@ -144,12 +143,8 @@ if [ -n "$run" ]; then
     [ -s "$work/run-want" ] || die "suite_names.sh: $list lists no test for the run $run"
   fi
   { sed -n 's/^[0-9]*\/[0-9]* Test: //p' "$log"; echo suite.names; } | LC_ALL=C sort -u >"$work/ran"
-  minus "$work/run-want" "$work/ran" | while IFS= read -r name; do
-    echo "suite_names.sh: the $run run of the $suite suite did not run $name, which tests/suites.txt lists for it"
-  done >>"$work/findings"
-  minus "$work/ran" "$work/run-want" | while IFS= read -r name; do
-    echo "suite_names.sh: the $run run of the $suite suite ran $name, which tests/suites.txt does not list for it"
-  done >>"$work/findings"
+  findings "$work/run-want" "$work/ran" "the $run run of the $suite suite did not run " ", which tests/suites.txt lists for it"
+  findings "$work/ran" "$work/run-want" "the $run run of the $suite suite ran " ", which tests/suites.txt does not list for it"
 fi
 
 if [ -s "$work/findings" ]; then
