@@ -88,6 +88,11 @@ load_decision() {
     *) die "$inputs/decision holds no decision of release-decision.sh: $decision" ;;
   esac
 }
+# A check of what only the release has is skipped (status 77) on a partial
+# set, saying why and what it LACKS.
+skip_unless_release() { # LACKS
+  [ "$decided" = release ] || { echo "$why: $1"; exit 77; }
+}
 fact() { # ARCH NAME
   local name=$1_$2
   [ -n "${!name+set}" ] || die "the release's facts have no $2 for $1"

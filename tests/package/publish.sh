@@ -24,10 +24,7 @@ set -eEuo pipefail
 . "$(dirname "$0")/debs.sh"
 load_facts "$1"
 load_decision
-if [ "$decided" != release ]; then
-  echo "$why: it has no repository to publish"
-  exit 77
-fi
+skip_unless_release "it has no repository to publish"
 for tool in rsync:rsync /usr/bin/python3:python3 curl:curl setpriv:util-linux; do
   command -v "${tool%%:*}" >/dev/null || die "${tool%%:*} is missing: install the Debian package ${tool#*:}"
 done

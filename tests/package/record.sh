@@ -16,10 +16,7 @@ set -eEuo pipefail
 load_facts "$1"
 load_decision
 record=$out/$record
-if [ "$decided" != release ]; then
-  echo "$why: it has no record"
-  exit 77
-fi
+skip_unless_release "it has no record"
 need "$record" "$inputs/commit"
 tools="cmake ninja-build dpkg dpkg-dev rpm gzip xz-utils git"
 

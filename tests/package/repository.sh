@@ -49,10 +49,7 @@ set -eEuo pipefail
 . "$(dirname "$0")/debs.sh"
 load_facts "$1"
 load_decision
-if [ "$decided" != release ]; then
-  echo "$why: it is not signed, and has no repository"
-  exit 77
-fi
+skip_unless_release "it is not signed, and has no repository"
 [ -n "$signing_key" ] || [ ! -e "$repository" ] || die "the release is unsigned, and yet it has $repository"
 # No key is an input of an unsigned release, which the builder's keyring would otherwise be.
 [ -n "$signing_key" ] || [ -z "$(cat "$inputs/keys")" ] || die "the release is unsigned, and yet its inputs hold keys: $(cat "$inputs/keys")"

@@ -31,10 +31,7 @@ set -eEuo pipefail
 load_facts "$1"
 load_decision
 src=$source_dir sums=$checksums
-if [ "$decided" != release ]; then
-  echo "$why: it has no checksums, and nothing is signed"
-  exit 77
-fi
+skip_unless_release "it has no checksums, and nothing is signed"
 # README's lines that a signed release's own files are run through, found
 # before anything is signed, so that a README without them fails at once.
 readme=$src/README.md
