@@ -124,13 +124,13 @@ has() { grep -qE -- "$1" <<<"$2"; } # PATTERN TEXT
 # Whether version A is at most version B.
 at_most() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | tail -n 1)" = "$2" ]; }
 # A GnuPG home of the check's own, which goes with its agent when the check
-# ends. gpg-agent's sockets lie in the home, and a socket's path has at
-# most 107 bytes: a short folder of its own, not in the scratch, which may
-# lie deep in a TMPDIR.
+# ends, after what at_exit held already. gpg-agent's sockets lie in the
+# home, and a socket's path has at most 107 bytes: a short folder of its
+# own, not in the scratch, which may lie deep in a TMPDIR.
 gnupg_home() {
   GNUPGHOME=$(mktemp -d /tmp/sheetsize-gpg.XXXXXX)
   export GNUPGHOME
-  at_exit="gpgconf --kill all; rm -rf '$GNUPGHOME'"
+  at_exit="gpgconf --kill all; rm -rf '$GNUPGHOME'${at_exit:+; $at_exit}"
 }
 # The fingerprint of a new key without a passphrase, which signs and
 # expires in 3 years, or EXPIRY: a release refuses a key that expires

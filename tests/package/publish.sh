@@ -69,7 +69,6 @@ done
 url=http://127.0.0.1:$port/release released=$repository
 first_deb=$(fact "${architectures%% *}" deb)
 gnupg_home
-at_exit="kill $server 2>/dev/null || true; $at_exit"
 # A signs the earlier release, the user's, and an unsigned release's here.
 a=$(new_key 'sheetsize check A <a@example.invalid>' rsa3072)
 packages=()
