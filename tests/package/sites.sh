@@ -226,7 +226,7 @@ xargs awk '
     gsub(/\t/, " ", t)
     print FILENAME "\t" n "\t" kind "\t" part(text) "\t" t
   }
-  FNR == 1 { cmake = FILENAME ~ /(\.cmake|CMakeLists\.txt)$/; logged = FILENAME ~ /^tests\//; dq = sq = 0; heredoc = ""; inside = 0; prev = 0 }
+  FNR == 1 { cmake = FILENAME ~ /(\.cmake|CMakeLists\.txt)$/; logged = FILENAME ~ /^tests\//; dq = sq = 0; heredoc = ""; inside = 0; prev_err = 0 }
   cmake {
     if (want) { msg = msg " " $0; if (--want == 0 || $0 ~ /\)[[:space:]]*$/) { emit(at, "cmake", msg); want = 0 } }
     else if ($0 ~ /^[^#]*message\((FATAL_ERROR|SEND_ERROR)/) {
