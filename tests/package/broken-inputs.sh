@@ -210,8 +210,6 @@ noarch_rpm() {
   description=$(control_field sheetsize Description:text) || return
   rpm_made noarch "$version" "$description" '_binaries_in_noarch_packages_terminate_build 0'
 }
-# A binary hardened in all but control-flow marking, in the .deb of the row
-# marked with -fcf-protection, whose .rpm the facts then leave out.
 # The last row's build tree as if each compile had had -O3 more, which
 # the facts' build_dir of that row then names.
 build_with_a_flag_more() { last_build_changed sed -i 's/^  FLAGS = /&-O3 /' build.ninja; }
