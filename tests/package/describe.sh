@@ -56,7 +56,7 @@ common_values() { # KIND
 # marks them with "-".
 items() { sed '/^$/d; s/^ *[*-] /* /; s/^ *//'; }
 # packaging/changelog's newest entry's items.
-source_items() { awk 'NR > 1 && /^[^ ]/ && n++ { exit } NR > 1' "$source_dir/packaging/changelog" | items; }
+source_items() { awk 'NR > 1 && /^[^ ]/ { exit } NR > 1' "$source_dir/packaging/changelog" | items; }
 # TEMPLATE with each placeholder's text replaced by what it stands for,
 # the longest text first, since one may hold another.
 expand() { # TEMPLATE VALUES
