@@ -243,7 +243,7 @@ compare_facts() { # HERE THERE UNSORTED
       for (i = 1; i <= n; i++) {
         k = order[i]; split(k, p, FS)
         if (!(p[1] in theirs)) { if (!(p[1] in told)) put(p[1], p[1] "\t-\there only, not in the rebuild"); told[p[1]] = 1 }
-        else if (here[k] != there[k] || !(k in there)) put(p[1], k "\t" p[2] " " show(here[k]) " here, " show(there[k]) " in the rebuild")
+        else if (!(k in there) || here[k] != there[k]) put(p[1], k "\t" p[2] " " show(here[k]) " here, " show(there[k]) " in the rebuild")
       }
       for (i = 1; i <= m; i++) {
         k = extra[i]; split(k, p, FS)
