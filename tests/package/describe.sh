@@ -359,7 +359,7 @@ describe_repository() { # REPO
     echo " binary-$arch/Packages:"
     f=$dist/main/binary-$arch/Packages
     judged "  gz and xz" "$(gzip -dc "$f.gz" | cmp -s - "$f" && xz -dc "$f.xz" | cmp -s - "$f" && echo same)" same "the same"
-    awk -v repo="$repo/deb" '/^(Size|SHA256|Installed-Size|Depends):/ { next } { print "  " $0 }' "$f"
+    awk '/^(Size|SHA256|Installed-Size|Depends):/ { next } { print "  " $0 }' "$f"
     awk -v RS= -F '\n' '{ for (i = 1; i <= NF; i++) { split($i, kv, ": "); v[kv[1]] = kv[2] } print v["Filename"], v["Size"], v["SHA256"], v["Installed-Size"], v["Depends"] }' "$f" |
       while read -r path size sum installed depends; do
         judged "  $path's size and sum" "$size $sum" "$(wc -c <"$repo/deb/$path") $(sha256sum <"$repo/deb/$path" | cut -d ' ' -f 1)" "the file's"
